@@ -1,0 +1,44 @@
+// The one window the show is drawn in, its GL context and its messages.
+#pragma once
+
+#include "platform/GL.h"
+#include "platform/Platform.h"
+
+// Set once the user asked to stop (Escape, closing the window, a mouse button
+// in fullscreen once the show runs); every scene loop ends on it.
+extern bool g_abortFlag;
+// Set by the first scene on every frame; enables the mouse-button abort.
+extern bool g_showRunning;
+
+// Extension entry points, fetched by InitExtensions.
+namespace ext {
+extern PFNGLACTIVETEXTUREARBPROC glActiveTextureARB;
+extern PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB;
+extern PFNGLFOGCOORDFEXTPROC glFogCoordfEXT;
+}  // namespace ext
+
+// Creates and shows the window (switching the display in fullscreen); false
+// when no window could be made.
+bool CreateGLWindow(const char* title, int width, int height, bool fullscreen);
+void SetFullscreenMode(int width, int height);
+// Context, viewport, projection, start state and extensions; true when both
+// required extensions are present.
+bool InitGL();
+void CreateGLContext(int width, int height);
+bool SetupPixelFormat();
+void ResizeGLScene(int width, int height);
+bool InitExtensions();
+// Whole-word test of a line-feed separated extension list.
+bool HasExtension(const char* list, const char* name);
+void DestroyGLWindow();
+
+// The window procedure: abort handling, resize, paint, close.
+void WindowProcedure(const platform::Event& event);
+// Takes one waiting message and dispatches it; false when none was waiting.
+bool DispatchOneMessage();
+
+void SwapGLWindow();
+void GetGLClientSize(int& width, int& height);
+platform::Window* GLWindowHandle();
+// Reports an error in a message box owned by the GL window.
+void ShowGLWindowMessage(const char* caption, const char* text);

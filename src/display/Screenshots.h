@@ -1,0 +1,24 @@
+// Pictures of chosen frames, taken as they are presented (--screenshot).
+#pragma once
+
+#include <string>
+
+struct SceneClock;
+
+struct ScreenshotRequest {
+    int scene = 0;        // 0: start-up and loading; 1..11: the scenes
+    float time = 0.0f;    // first presented frame at or after this scene time
+    std::string path;     // PNG file
+};
+
+void ScheduleScreenshot(const ScreenshotRequest& request);
+// Which part of the show is playing and the clock it runs on; presented
+// frames are matched against the requests with it. Without a clock, time is
+// counted from this call.
+void SetShowPosition(int scene, const SceneClock* clock);
+// Writes every request that the frame about to be presented satisfies.
+void CaptureDueScreenshots();
+// Requests not yet written, and whether every written one succeeded.
+int PendingScreenshots();
+bool ScreenshotsFailed();
+void ClearScreenshots();

@@ -1,0 +1,167 @@
+#include "launcher/CommandLine.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last && !text.empty();
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last && !text.empty();
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    return ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w > 0 &&
+           h > 0 && w <= 16384 && h <= 16384;
+}
+
+// S:T:FILE, where FILE may itself contain colons.
+bool ParseScreenshot(const std::string& text, ScreenshotRequest& out) {
+    size_t a = text.find(':');
+    if (a == std::string::npos) return false;
+    size_t b = text.find(':', a + 1);
+    if (b == std::string::npos) return false;
+    int scene = 0;
+    float time = 0;
+    if (!ParseInt(text.substr(0, a), scene) || scene < 0 || scene > 11) return false;
+    if (!ParseFloat(text.substr(a + 1, b - a - 1), time) || time < 0) return false;
+    std::string file = text.substr(b + 1);
+    if (file.empty()) return false;
+    out.scene = scene;
+    out.time = time;
+    // Made absolute now: the run may change its working directory.
+    out.path = std::filesystem::absolute(file).string();
+    return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: mirelune [options]\n"
+           "With no options the launcher asks for the screen settings.\n"
+           "  --skip-launcher       start at once with the default settings\n"
+           "  --windowed            play in a window\n"
+           "  --fullscreen          play fullscreen (switches the display mode)\n"
+           "  --size WxH            screen size (default 800x600)\n"
+           "  --bits 16|32          colour depth (default 16)\n"
+           "  --design on|off       film look: grain, scratches, vignette, captions\n"
+           "  --headless            no window on screen, no sound device\n"
+           "                        (implies --skip-launcher and --windowed)\n"
+           "  --fixed-fps N         every frame advances time by exactly 1/N s\n"
+           "  --screenshot S:T:FILE PNG of the first frame of scene S at time >= T\n"
+           "                        (scene 0 is start-up and loading); repeatable\n"
+           "  --scene N             play only scene N (1..11)\n"
+           "  --data DIR            play from an unpacked data tree\n"
+           "  --help                show this text\n"
+           "  --version             show the version\n";
+}
+
+ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& options,
+                             std::string& error) {
+    auto needValue = [&](int& i, const std::string& name, std::string& value) {
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return false;
+        }
+        value = argv[++i];
+        return true;
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--skip-launcher") {
+            options.skipLauncher = true;
+        } else if (arg == "--windowed") {
+            options.fullscreen = false;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--size") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            int w = 0, h = 0;
+            if (!ParseSize(value, w, h)) {
+                error = "--size takes WIDTHxHEIGHT, for example 800x600, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.width = w;
+            options.height = h;
+        } else if (arg == "--bits") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            int bits = 0;
+            if (!ParseInt(value, bits) || (bits != 16 && bits != 32)) {
+                error = "--bits takes 16 or 32, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.colorBits = bits;
+        } else if (arg == "--design") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            if (value != "on" && value != "off") {
+                error = "--design takes on or off, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.design = value == "on";
+        } else if (arg == "--fixed-fps") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            int fps = 0;
+            if (!ParseInt(value, fps) || fps < 1 || fps > 1000) {
+                error = "--fixed-fps takes a frame rate from 1 to 1000, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.fixedFps = fps;
+        } else if (arg == "--screenshot") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            ScreenshotRequest request;
+            if (!ParseScreenshot(value, request)) {
+                error = "--screenshot takes SCENE:TIME:FILE with SCENE 0..11 and TIME >= 0, not '" +
+                        value + "'";
+                return ParseStatus::Error;
+            }
+            options.screenshots.push_back(request);
+        } else if (arg == "--scene") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            int scene = 0;
+            if (!ParseInt(value, scene) || scene < 1 || scene > 11) {
+                error = "--scene takes a scene number from 1 to 11, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.scene = scene;
+        } else if (arg == "--data") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            std::error_code ec;
+            if (!std::filesystem::is_directory(value, ec)) {
+                error = "--data: '" + value + "' is not a directory";
+                return ParseStatus::Error;
+            }
+            options.dataDir = std::filesystem::absolute(value).string();
+        } else {
+            error = "unknown option '" + arg + "' (try --help)";
+            return ParseStatus::Error;
+        }
+    }
+    if (options.headless) {
+        options.skipLauncher = true;
+        if (options.fullscreen.value_or(false)) {
+            error = "--headless plays in a window; drop --fullscreen";
+            return ParseStatus::Error;
+        }
+        options.fullscreen = false;
+    }
+    return options.help || options.version ? ParseStatus::Exit : ParseStatus::Run;
+}

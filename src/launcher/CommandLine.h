@@ -1,0 +1,31 @@
+// Command-line options. With none the program runs exactly as it always
+// did: the launcher decides. The options are additions for users and tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/Screenshots.h"
+
+struct RunOptions {
+    bool skipLauncher = false;
+    bool headless = false;
+    std::optional<bool> fullscreen;    // --windowed / --fullscreen
+    std::optional<int> width, height;  // --size WxH
+    std::optional<int> colorBits;      // --bits 16|32
+    std::optional<bool> design;        // --design on|off
+    int fixedFps = 0;                  // --fixed-fps N; 0: wall clock
+    std::vector<ScreenshotRequest> screenshots;
+    int scene = 0;                     // --scene N; 0: the whole show
+    std::string dataDir;               // --data DIR
+    bool help = false;
+    bool version = false;
+};
+
+enum class ParseStatus { Run, Exit, Error };
+
+// Fills options from argv. On Error, `error` holds a one-line reason.
+ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& options,
+                             std::string& error);
+const char* UsageText();

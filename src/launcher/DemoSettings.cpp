@@ -1,0 +1,4 @@
+#include "launcher/DemoSettings.h"
+
+DemoSettingsRecord DemoSettings;
+int LauncherState = LauncherRunning;

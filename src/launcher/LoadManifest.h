@@ -1,0 +1,5 @@
+// Loading and freeing every asset of the show.
+#pragma once
+
+void LoadDemo();
+void FreeDemo();

@@ -1,0 +1,318 @@
+#include "platform/Platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+struct Window {
+    SDL_Window* sdl = nullptr;
+    SDL_GLContext context = nullptr;
+    bool formatChosen = false;
+    bool fullscreen = false;
+    bool modeApplied = false;
+};
+
+namespace {
+
+bool g_videoUp = false;
+bool g_headless = false;
+bool g_quitRequested = false;
+bool g_interactiveMessages = true;
+MessageObserver g_messageObserver = nullptr;
+
+void ApplyGLAttributes(const PixelFormat& f) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, f.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, f.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, f.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, f.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, f.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, f.stencil);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, f.accum);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, f.accum);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, f.accum);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, f.accum);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, f.doubleBuffer ? 1 : 0);
+}
+
+// The exact request first, then ever looser ones, the way a pixel-format
+// chooser settles for the closest format the driver has: fewer depth bits
+// first, then other colour layouts, finally whatever the driver likes best.
+std::vector<PixelFormat> FormatCandidates(const PixelFormat& wanted) {
+    std::vector<PixelFormat> list{wanted};
+    auto add = [&](int r, int g, int b, int a, int depth) {
+        PixelFormat f = wanted;
+        f.red = r; f.green = g; f.blue = b; f.alpha = a; f.depth = depth;
+        list.push_back(f);
+    };
+    const int depths[] = {32, 24, 16};
+    for (int d : depths)
+        if (d < wanted.depth) add(wanted.red, wanted.green, wanted.blue, wanted.alpha, d);
+    for (int d : depths) add(8, 8, 8, 8, d);
+    for (int d : depths) add(8, 8, 8, 0, d);
+    for (int d : depths) add(5, 6, 5, 0, d);
+    add(0, 0, 0, 0, 1);
+    return list;
+}
+
+}  // namespace
+
+bool InitVideo(bool headless) {
+    if (g_videoUp) return true;
+    g_headless = headless;
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        g_interactiveMessages = false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "mirelune: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        std::fprintf(stderr, "mirelune: cannot load OpenGL: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    g_videoUp = true;
+    g_quitRequested = false;
+    return true;
+}
+
+void QuitVideo() {
+    if (!g_videoUp) return;
+    SDL_GL_UnloadLibrary();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_videoUp = false;
+}
+
+bool IsHeadless() { return g_headless; }
+
+bool GetCurrentDisplayMode(DisplayMode& out) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    out = {mode.w, mode.h, mode.refresh_rate};
+    return true;
+}
+
+bool FindDisplayMode(int width, int height, int refreshRate, DisplayMode& out) {
+    int count = SDL_GetNumDisplayModes(0);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        if (mode.w != width || mode.h != height) continue;
+        if (!found || mode.refresh_rate == refreshRate) {
+            out = {mode.w, mode.h, mode.refresh_rate};
+            found = true;
+            if (mode.refresh_rate == refreshRate) break;
+        }
+    }
+    return found;
+}
+
+PixelFormat PixelFormatForColorBits(int colorBits) {
+    PixelFormat f;
+    if (colorBits == 16) {
+        f.red = 5; f.green = 6; f.blue = 5; f.alpha = 0;
+    } else {
+        f.red = 8; f.green = 8; f.blue = 8; f.alpha = 8;
+    }
+    f.depth = colorBits;
+    f.stencil = 0;
+    f.accum = 0;
+    f.doubleBuffer = true;
+    return f;
+}
+
+Window* CreateWindow(const WindowDesc& desc) {
+    auto* window = new Window;
+    window->fullscreen = desc.fullscreen;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (!desc.fullscreen) flags |= SDL_WINDOW_RESIZABLE;
+
+    for (const PixelFormat& f : FormatCandidates(desc.pixelFormat)) {
+        ApplyGLAttributes(f);
+        window->sdl = SDL_CreateWindow(desc.title.c_str(), desc.x, desc.y, desc.width,
+                                       desc.height, flags);
+        if (!window->sdl) continue;
+        // On EGL the format is only fixed when the context is made: make sure
+        // this one can be made before settling for it.
+        SDL_GLContext probe = SDL_GL_CreateContext(window->sdl);
+        if (probe) {
+            window->context = probe;
+            window->formatChosen = true;
+            break;
+        }
+        SDL_DestroyWindow(window->sdl);
+        window->sdl = nullptr;
+    }
+    if (!window->sdl) {
+        // No GL format at all: a plain window, so the caller can report it.
+        window->sdl = SDL_CreateWindow(desc.title.c_str(), desc.x, desc.y, desc.width,
+                                       desc.height, SDL_WINDOW_HIDDEN);
+        if (!window->sdl) {
+            delete window;
+            return nullptr;
+        }
+    }
+
+    if (desc.fullscreen) {
+        SDL_DisplayMode mode{};
+        mode.w = desc.fullscreenMode.width;
+        mode.h = desc.fullscreenMode.height;
+        mode.refresh_rate = desc.fullscreenMode.refreshRate;
+        window->modeApplied = SDL_SetWindowDisplayMode(window->sdl, &mode) == 0 &&
+                              SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+    SDL_ShowWindow(window->sdl);
+    return window;
+}
+
+void DestroyWindow(Window* window) {
+    if (!window) return;
+    DeleteContext(window);
+    if (window->sdl) SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+bool PixelFormatChosen(const Window* window) { return window && window->formatChosen; }
+
+bool FullscreenModeApplied(const Window* window) { return window && window->modeApplied; }
+
+void RestoreDisplayMode(Window* window) {
+    if (window && window->sdl && window->fullscreen) {
+        SDL_SetWindowFullscreen(window->sdl, 0);
+        window->modeApplied = false;
+    }
+}
+
+void GetClientSize(const Window* window, int& width, int& height) {
+    width = height = 0;
+    if (window && window->sdl) SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+}
+
+void FocusWindow(Window* window) {
+    if (window && window->sdl) SDL_RaiseWindow(window->sdl);
+}
+
+bool CreateContext(Window* window) {
+    if (!window || !window->sdl || !window->formatChosen) return false;
+    if (!window->context) window->context = SDL_GL_CreateContext(window->sdl);
+    if (!window->context) return false;
+    return SDL_GL_MakeCurrent(window->sdl, window->context) == 0;
+}
+
+void DeleteContext(Window* window) {
+    if (!window || !window->context) return;
+    SDL_GL_MakeCurrent(window->sdl, nullptr);
+    SDL_GL_DeleteContext(window->context);
+    window->context = nullptr;
+}
+
+bool HasContext(const Window* window) { return window && window->context; }
+
+PixelFormat ActualPixelFormat() {
+    PixelFormat f;
+    int v = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &f.red);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &f.green);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &f.blue);
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &f.alpha);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &f.depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &f.stencil);
+    SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &v);
+    f.doubleBuffer = v != 0;
+    return f;
+}
+
+void SwapBuffers(Window* window) {
+    if (window && window->sdl) SDL_GL_SwapWindow(window->sdl);
+}
+
+void* GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void ShowCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+bool PollEvent(Event& out) {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    out = Event{};
+    switch (e.type) {
+        case SDL_QUIT:
+            g_quitRequested = true;
+            out.kind = EventKind::Quit;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    out.kind = EventKind::Resize;
+                    out.width = e.window.data1;
+                    out.height = e.window.data2;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    out.kind = EventKind::Paint;
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    out.kind = EventKind::Close;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    out.escapeDown = keys && keys[SDL_SCANCODE_ESCAPE];
+    Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    out.mouseButtonDown =
+        (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0;
+    return true;
+}
+
+void PostQuit() {
+    g_quitRequested = true;
+    if (!g_videoUp) return;
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+bool QuitRequested() { return g_quitRequested; }
+
+void ClearQuitRequest() { g_quitRequested = false; }
+
+void ShowMessage(const char* caption, const char* text, Window* owner) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (g_messageObserver) g_messageObserver(caption, text);
+    if (!g_interactiveMessages || g_headless) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text,
+                             owner ? owner->sdl : nullptr);
+}
+
+void SetMessageObserver(MessageObserver observer) { g_messageObserver = observer; }
+
+void SetInteractiveMessages(bool interactive) { g_interactiveMessages = interactive; }
+
+bool SavePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) return false;
+    const int rowBytes = width * 4;
+    auto* dst = static_cast<uint8_t*>(surface->pixels);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dst + y * surface->pitch, rgbaBottomUp + (height - 1 - y) * rowBytes, rowBytes);
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace platform

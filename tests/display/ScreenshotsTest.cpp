@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "display/SceneClock.h"
+#include "display/Screenshots.h"
+#include "platform/GL.h"
+#include "platform/Time.h"
+#include "support/GLTestContext.h"
+
+namespace {
+
+// Reads one pixel of a PNG as RGB.
+bool PngPixel(const std::string& path, int x, int y, Uint8 rgb[3], int& w, int& h) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return false;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return false;
+    w = s->w;
+    h = s->h;
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
+    rgb[0] = p[0];
+    rgb[1] = p[1];
+    rgb[2] = p[2];
+    SDL_FreeSurface(s);
+    return true;
+}
+
+TEST(Screenshots, FirstPresentedFrameAtOrAfterTheTimeOfItsScene) {
+    ASSERT_TRUE(EnsureGLTestContext());
+    platform::UseFixedFrameRate(10);
+    auto dir = std::filesystem::temp_directory_path() / "mirelune-shot-test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "shot.png").string();
+    std::filesystem::remove(path);
+
+    ClearScreenshots();
+    ScheduleScreenshot({3, 0.25f, path});
+    ScheduleScreenshot({4, 0.0f, (dir / "never.png").string()});
+
+    SceneClock clock;
+    clock.Start(1.0f);
+    SetShowPosition(3, &clock);
+    // Frames at 0.0, 0.1, 0.2 are red, from 0.3 on green: the shot must be
+    // the frame at 0.3, with the bottom-left corner where the picture says.
+    for (int frame = 0; frame < 6; ++frame) {
+        clock.Update();
+        bool green = clock.elapsed >= 0.25f;
+        glClearColor(green ? 0.0f : 1.0f, green ? 1.0f : 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);  // a blue corner at the bottom left
+        glScissor(0, 0, 8, 8);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        PresentFrame();
+    }
+    glClearColor(0, 0, 0, 0);
+
+    EXPECT_EQ(PendingScreenshots(), 1) << "scene 4 never played";
+    EXPECT_FALSE(ScreenshotsFailed());
+    Uint8 rgb[3];
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngPixel(path, 100, 100, rgb, w, h));
+    EXPECT_EQ(w, kTestWindowWidth);
+    EXPECT_EQ(h, kTestWindowHeight);
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[1], 255);
+    ASSERT_TRUE(PngPixel(path, 2, h - 3, rgb, w, h));
+    EXPECT_EQ(rgb[2], 255) << "rows are written top-down";
+
+    ClearScreenshots();
+    platform::UseFixedFrameRate(0);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
