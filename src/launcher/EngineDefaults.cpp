@@ -1,9 +1,9 @@
 #include "launcher/EngineDefaults.h"
 
-std::string TexturePrefix = " ";
+std::string TexturePrefix(1, ' ');
 float SunShadowFactor = 0.48f;
 
 void InitEngineDefaults() {
     SunShadowFactor = 0.48f;
-    TexturePrefix = " ";
+    TexturePrefix.assign(1, ' ');
 }
