@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libfreetype-dev fonts-liberation2 libpng-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
-  xvfb xauth
+  xvfb xauth xdotool libx11-dev
 )
 
 missing=()

@@ -56,6 +56,9 @@ bool CreateGLWindow(const char* title, int width, int height, bool fullscreen) {
     desc.width = width;
     desc.height = height;
     desc.fullscreen = fullscreen && g_gl.modeWanted;
+    // Without the display mode the show goes on in a bare window of the
+    // requested size at the current resolution.
+    desc.borderless = fullscreen;
     desc.fullscreenMode = g_gl.mode;
     desc.pixelFormat = platform::PixelFormatForColorBits(DemoSettings.colorBits);
     g_gl.window = platform::CreateWindow(desc);

@@ -102,15 +102,18 @@ StartResult StartDemo() {
     BuildFonts();
     CreateLoadingConsole();
 
-    // The scenes need multitexturing, the combine texture environment and the
-    // fog coordinate; without them (or without a pixel format) the show ends
-    // here, through the normal teardown.
-    if (!extensions && platform::HasContext(GLWindowHandle())) {
+    // The scenes need a pixel format, multitexturing, the combine texture
+    // environment and the fog coordinate; without them the show ends here,
+    // through the normal teardown. (A refused display mode was reported and
+    // the show goes on in a window.)
+    if (!platform::HasContext(GLWindowHandle())) return StartResult::GLMissing;
+    if (!extensions) {
         ShowGLWindowMessage("Error",
                             "Zub Error (InitGL) : the extensions GL_ARB_multitexture and "
                             "GL_EXT_texture_env_combine are required !");
+        return StartResult::GLMissing;
     }
-    if (!extensions || platform::QuitRequested()) return StartResult::GLMissing;
+    if (!ext::glFogCoordfEXT) return StartResult::GLMissing;
     return StartResult::Started;
 }
 

@@ -136,7 +136,8 @@ Window* CreateWindow(const WindowDesc& desc) {
     auto* window = new Window;
     window->fullscreen = desc.fullscreen;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (!desc.fullscreen) flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.fullscreen || desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    else flags |= SDL_WINDOW_RESIZABLE;
 
     for (const PixelFormat& f : FormatCandidates(desc.pixelFormat)) {
         ApplyGLAttributes(f);
@@ -278,13 +279,7 @@ bool PollEvent(Event& out) {
     return true;
 }
 
-void PostQuit() {
-    g_quitRequested = true;
-    if (!g_videoUp) return;
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
-}
+void PostQuit() { g_quitRequested = true; }
 
 bool QuitRequested() { return g_quitRequested; }
 

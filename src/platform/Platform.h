@@ -46,7 +46,8 @@ struct WindowDesc {
     std::string title;
     int x = 0, y = 0;
     int width = 0, height = 0;
-    bool fullscreen = false;           // borderless, switched display mode
+    bool fullscreen = false;           // switch the display to fullscreenMode
+    bool borderless = false;           // a bare popup window, not resizable
     DisplayMode fullscreenMode;        // used when fullscreen
     PixelFormat pixelFormat;
 };
@@ -91,8 +92,9 @@ struct Event {
 
 // Removes one waiting event from the queue; false when there is none.
 bool PollEvent(Event& out);
-// Posts a quit request; QuitRequested stays true once one was posted or the
-// system asked the program to quit.
+// Posts a quit request: QuitRequested stays true from then on. The system's
+// own request to quit (the last window closed, an interrupt) arrives as a
+// Quit event and sets it too.
 void PostQuit();
 bool QuitRequested();
 void ClearQuitRequest();

@@ -81,6 +81,17 @@ TEST_F(GLWindowTest, ContextHasTheRequiredExtensionsAndEntryPoints) {
     EXPECT_FALSE(platform::QuitRequested());
 }
 
+TEST_F(GLWindowTest, ClosestFormatWhenTheExactOneIsRefused) {
+    // The test window asks for 32 colour and 32 depth bits; the software
+    // renderer has no 32-bit depth buffer, so the closest format is taken.
+    EXPECT_TRUE(platform::PixelFormatChosen(GLWindowHandle()));
+    platform::PixelFormat actual = platform::ActualPixelFormat();
+    EXPECT_GE(actual.depth, 16);
+    EXPECT_GE(actual.red, 8);
+    EXPECT_EQ(actual.stencil, 0);
+    EXPECT_TRUE(actual.doubleBuffer);
+}
+
 TEST_F(GLWindowTest, StartStateAfterInitGL) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));

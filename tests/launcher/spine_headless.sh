@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The program end to end, headless: a deterministic run writes its
+# screenshot, exits 0, and a second run gives the identical file; bad
+# command lines exit 2.
+set -u
+bin="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+fail() { echo "FAIL: $*"; exit 1; }
+
+for run in 1 2; do
+  "$bin" --headless --fixed-fps 30 --size 320x240 --screenshot "1:1.0:$work/run$run.png" \
+    || fail "run $run exited $?"
+  [ -s "$work/run$run.png" ] || fail "run $run wrote no screenshot"
+done
+cmp -s "$work/run1.png" "$work/run2.png" || fail "two runs gave different pictures"
+size=$(od -An -tu1 -j16 -N8 "$work/run1.png" | tr -s ' ')
+[ "$size" = " 0 0 1 64 0 0 0 240" ] || fail "screenshot is not 320x240 (IHDR: $size)"
+
+# A relative screenshot path is taken from where the program was started,
+# even when the run reads its data from elsewhere.
+mkdir -p "$work/data"
+(cd "$work" && "$bin" --headless --fixed-fps 30 --size 160x120 --data "$work/data" \
+    --screenshot 1:0:start.png) || fail "relative screenshot run failed"
+[ -s "$work/start.png" ] || fail "relative screenshot path not kept"
+
+"$bin" --size 12 >/dev/null 2>&1; [ $? -eq 2 ] || fail "bad --size did not exit 2"
+"$bin" --bogus >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown option did not exit 2"
+msg=$("$bin" --bits 24 2>&1 >/dev/null)
+[ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] || fail "error is not one line: $msg"
+"$bin" --help | grep -q -- '--fixed-fps' || fail "--help does not list the options"
+"$bin" --version | grep -q '^mirelune ' || fail "--version"
+echo "spine: all checks passed"
