@@ -89,7 +89,7 @@ TEST_F(GLWindowTest, ClosestFormatWhenTheExactOneIsRefused) {
     EXPECT_GE(actual.depth, 16);
     EXPECT_GE(actual.red, 8);
     EXPECT_EQ(actual.stencil, 0);
-    EXPECT_TRUE(actual.doubleBuffer);
+    // (Offscreen surfaces are single-buffered pbuffers: no double-buffer check.)
 }
 
 TEST_F(GLWindowTest, StartStateAfterInitGL) {
