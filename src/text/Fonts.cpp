@@ -1,7 +1,141 @@
 #include "text/Fonts.h"
 
-// The fonts are not built yet: nothing to build or delete.
+#include <cmath>
+#include <cstring>
 
-void BuildFonts() {}
+#include "display/Messages.h"
 
-void DeleteFonts() {}
+GLuint OutlineFontBase = 0;
+GlyphMetricsFloat GlyphMetrics[256];
+GLuint BitmapFontBase = 0;
+TextureTable FontTextures(4);
+
+const GLfloat kLight0AmbientDefault[4] = {0.6f, 0.2f, 0.15f, 1.0f};
+const GLfloat kLight0DiffuseDefault[4] = {1.0f, 0.7f, 0.2f, 1.0f};
+GLfloat Light0Ambient[4] = {0.6f, 0.2f, 0.15f, 1.0f};
+GLfloat Light0Diffuse[4] = {1.0f, 0.7f, 0.2f, 1.0f};
+GLfloat Light0Position[4] = {0.0f, 0.0f, 2.0f, 1.0f};
+
+namespace {
+
+// One glyph as GL commands: front face at z = 0, back face at z = -depth,
+// sides along every outline edge, then the pen advance.
+void CompileGlyph(const OutlineGlyph& glyph, float depth) {
+    const std::vector<float>& tri = glyph.triangles;
+    if (!tri.empty()) {
+        glBegin(GL_TRIANGLES);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        for (size_t i = 0; i + 1 < tri.size(); i += 2) glVertex3f(tri[i], tri[i + 1], 0.0f);
+        // The back face is the same area seen from behind: reversed order.
+        glNormal3f(0.0f, 0.0f, -1.0f);
+        for (size_t t = tri.size(); t >= 6; t -= 6) {
+            for (size_t k = 0; k < 3; ++k) {
+                size_t i = t - 2 - 2 * k;
+                glVertex3f(tri[i], tri[i + 1], -depth);
+            }
+        }
+        glEnd();
+    }
+    if (!glyph.contours.empty()) {
+        glBegin(GL_QUADS);
+        for (const std::vector<float>& c : glyph.contours) {
+            const size_t n = c.size() / 2;
+            for (size_t i = 0; i < n; ++i) {
+                const size_t j = (i + 1) % n;
+                float ax = c[2 * i], ay = c[2 * i + 1];
+                float bx = c[2 * j], by = c[2 * j + 1];
+                float dx = bx - ax, dy = by - ay;
+                float length = std::sqrt(dx * dx + dy * dy);
+                if (length <= 0.0f) continue;
+                // The filled area is on the right: the outside is on the left.
+                glNormal3f(-dy / length, dx / length, 0.0f);
+                glVertex3f(ax, ay, 0.0f);
+                glVertex3f(bx, by, 0.0f);
+                glVertex3f(bx, by, -depth);
+                glVertex3f(ax, ay, -depth);
+            }
+        }
+        glEnd();
+    }
+    glTranslatef(glyph.metrics.cellIncX, glyph.metrics.cellIncY, 0.0f);
+}
+
+}  // namespace
+
+bool BuildOutlineFont(const char* fontFile, GLuint& base) {
+    base = glGenLists(256);
+    for (GlyphMetricsFloat& m : GlyphMetrics) m = GlyphMetricsFloat{};
+    if (base == 0) return false;
+    for (int c = 0; c < 256; ++c) {
+        glNewList(base + c, GL_COMPILE);
+        glEndList();
+    }
+    OutlineFace face(fontFile);
+    if (!face.IsOpen()) return false;
+    OutlineGlyph glyph;
+    for (int c = 0; c < 255; ++c) {
+        if (!face.Glyph(WindowsAnsiToUnicode(static_cast<unsigned char>(c)), kOutlineFontDeviation,
+                        glyph))
+            continue;
+        GlyphMetrics[c] = glyph.metrics;
+        glNewList(base + c, GL_COMPILE);
+        CompileGlyph(glyph, kOutlineFontDepth);
+        glEndList();
+    }
+    return true;
+}
+
+GLuint BuildBitmapFont() {
+    GLuint base = glGenLists(256);
+    constexpr float kCell = 1.0f / 16.0f;
+    for (int i = 0; i < 256; ++i) {
+        float cx = static_cast<float>(i % 16) / 16.0f;
+        float cy = static_cast<float>(i / 16) / 16.0f;
+        glNewList(base + i, GL_COMPILE);
+        glBegin(GL_QUADS);
+        glTexCoord2f(cx, 1.0f - cy - kCell);
+        glVertex2f(0.0f, 0.0f);
+        glTexCoord2f(cx + kCell, 1.0f - cy - kCell);
+        glVertex2f(kBitmapFontSize, 0.0f);
+        glTexCoord2f(cx + kCell, 1.0f - cy);
+        glVertex2f(kBitmapFontSize, kBitmapFontSize);
+        glTexCoord2f(cx, 1.0f - cy);
+        glVertex2f(0.0f, kBitmapFontSize);
+        glEnd();
+        glTranslatef(kBitmapFontAdvance, 0.0f, 0.0f);
+        glEndList();
+    }
+    return base;
+}
+
+void BuildFonts() {
+    std::memcpy(Light0Ambient, kLight0AmbientDefault, sizeof Light0Ambient);
+    std::memcpy(Light0Diffuse, kLight0DiffuseDefault, sizeof Light0Diffuse);
+    const GLfloat position[4] = {0.0f, 0.0f, 2.0f, 1.0f};
+    std::memcpy(Light0Position, position, sizeof Light0Position);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, Light0Ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, Light0Diffuse);
+    glLightfv(GL_LIGHT0, GL_POSITION, Light0Position);
+
+    if (!BuildOutlineFont(kOutlineFontFile, OutlineFontBase))
+        ReportError("BuildFonts", "outline font unfound !");
+
+    // Generated coordinates follow the glyph's own x and y (GL's default
+    // planes); they are switched on only while an outline glyph is drawn.
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+
+    LoadTexture(FontTextures, "base/font.jpg", 0);
+    LoadTexture(FontTextures, "base/police.jpg", 1);
+    LoadTexture(FontTextures, "base/policei.jpg", 2);
+    LoadTexture(FontTextures, "base/texs/chose.jpg", 3);
+
+    BitmapFontBase = BuildBitmapFont();
+}
+
+void DeleteFonts() {
+    if (OutlineFontBase) glDeleteLists(OutlineFontBase, 256);
+    if (BitmapFontBase) glDeleteLists(BitmapFontBase, 256);
+    OutlineFontBase = 0;
+    BitmapFontBase = 0;
+}

@@ -1,0 +1,216 @@
+#include "text/OutlineGlyphs.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+
+#include "platform/GL.h"
+
+namespace {
+
+// Windows-1252 codes 0x80..0x9F; the five codes it leaves undefined keep
+// their Latin-1 (control) values.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Collects the outline's contours as flattened polygons in font units.
+struct Flattener {
+    double tolerance = 1.0;  // font units
+    std::vector<std::vector<double>> contours;
+    double x = 0.0, y = 0.0;
+
+    void Add(double px, double py) {
+        std::vector<double>& c = contours.back();
+        size_t n = c.size();
+        if (n >= 2 && c[n - 2] == px && c[n - 1] == py) return;
+        c.push_back(px);
+        c.push_back(py);
+    }
+    void MoveTo(double px, double py) {
+        contours.emplace_back();
+        Add(px, py);
+        x = px;
+        y = py;
+    }
+    void LineTo(double px, double py) {
+        Add(px, py);
+        x = px;
+        y = py;
+    }
+    // Uniform pieces: a Bezier split into n pieces strays at most
+    // max|B''| / (8 n^2) from them.
+    int Pieces(double secondDifference, double factor) const {
+        double bound = factor * secondDifference / 8.0;
+        if (bound <= tolerance) return 1;
+        return static_cast<int>(std::ceil(std::sqrt(bound / tolerance)));
+    }
+    void ConicTo(double cx, double cy, double px, double py) {
+        double ddx = x - 2 * cx + px, ddy = y - 2 * cy + py;
+        int n = Pieces(std::hypot(ddx, ddy), 2.0);
+        double x0 = x, y0 = y;
+        for (int i = 1; i < n; ++i) {
+            double t = static_cast<double>(i) / n, u = 1 - t;
+            Add(u * u * x0 + 2 * u * t * cx + t * t * px, u * u * y0 + 2 * u * t * cy + t * t * py);
+        }
+        LineTo(px, py);
+    }
+    void CubicTo(double c1x, double c1y, double c2x, double c2y, double px, double py) {
+        double d1 = std::hypot(x - 2 * c1x + c2x, y - 2 * c1y + c2y);
+        double d2 = std::hypot(c1x - 2 * c2x + px, c1y - 2 * c2y + py);
+        int n = Pieces(std::max(d1, d2), 6.0);
+        double x0 = x, y0 = y;
+        for (int i = 1; i < n; ++i) {
+            double t = static_cast<double>(i) / n, u = 1 - t;
+            double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            Add(a * x0 + b * c1x + c * c2x + d * px, a * y0 + b * c1y + c * c2y + d * py);
+        }
+        LineTo(px, py);
+    }
+};
+
+int OnMove(const FT_Vector* to, void* user) {
+    static_cast<Flattener*>(user)->MoveTo(to->x, to->y);
+    return 0;
+}
+int OnLine(const FT_Vector* to, void* user) {
+    static_cast<Flattener*>(user)->LineTo(to->x, to->y);
+    return 0;
+}
+int OnConic(const FT_Vector* control, const FT_Vector* to, void* user) {
+    static_cast<Flattener*>(user)->ConicTo(control->x, control->y, to->x, to->y);
+    return 0;
+}
+int OnCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    static_cast<Flattener*>(user)->CubicTo(c1->x, c1->y, c2->x, c2->y, to->x, to->y);
+    return 0;
+}
+
+// Receives the tessellator's triangles.
+struct TessOutput {
+    std::vector<float>* triangles = nullptr;
+    std::deque<std::array<double, 3>> added;  // points made where edges cross
+    bool failed = false;
+};
+
+void GLAPIENTRY OnTessBegin(GLenum, void*) {}
+void GLAPIENTRY OnTessEdgeFlag(GLboolean, void*) {}  // asks for plain triangles
+void GLAPIENTRY OnTessVertex(void* vertex, void* polygon) {
+    const double* p = static_cast<const double*>(vertex);
+    auto* out = static_cast<TessOutput*>(polygon);
+    out->triangles->push_back(static_cast<float>(p[0]));
+    out->triangles->push_back(static_cast<float>(p[1]));
+}
+void GLAPIENTRY OnTessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** result,
+                              void* polygon) {
+    auto* out = static_cast<TessOutput*>(polygon);
+    out->added.push_back({coords[0], coords[1], coords[2]});
+    *result = out->added.back().data();
+}
+void GLAPIENTRY OnTessError(GLenum, void* polygon) { static_cast<TessOutput*>(polygon)->failed = true; }
+
+using TessCallback = void(GLAPIENTRY*)();
+
+void Tessellate(const std::vector<std::vector<float>>& contours, std::vector<float>& triangles) {
+    GLUtesselator* tess = gluNewTess();
+    if (!tess) return;
+    TessOutput out;
+    out.triangles = &triangles;
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<TessCallback>(OnTessBegin));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<TessCallback>(OnTessEdgeFlag));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<TessCallback>(OnTessVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(OnTessCombine));
+    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<TessCallback>(OnTessError));
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessNormal(tess, 0.0, 0.0, 1.0);
+
+    std::deque<std::array<double, 3>> points;
+    gluTessBeginPolygon(tess, &out);
+    for (const std::vector<float>& contour : contours) {
+        gluTessBeginContour(tess);
+        for (size_t i = 0; i + 1 < contour.size(); i += 2) {
+            points.push_back({contour[i], contour[i + 1], 0.0});
+            gluTessVertex(tess, points.back().data(), points.back().data());
+        }
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+    if (out.failed || triangles.size() % 6 != 0) triangles.clear();
+}
+
+}  // namespace
+
+uint32_t WindowsAnsiToUnicode(unsigned char code) {
+    if (code >= 0x80 && code <= 0x9F) return kCp1252High[code - 0x80];
+    return code;
+}
+
+OutlineFace::OutlineFace(const char* path) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return;
+    library_ = library;
+    FT_Face face = nullptr;
+    if (!path || FT_New_Face(library, path, 0, &face) != 0) return;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+        FT_Done_Face(face);
+        return;
+    }
+    face_ = face;
+}
+
+OutlineFace::~OutlineFace() {
+    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+bool OutlineFace::Glyph(uint32_t codePoint, double deviation, OutlineGlyph& out) const {
+    out = OutlineGlyph{};
+    if (!face_) return false;
+    FT_Face face = static_cast<FT_Face>(face_);
+    FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
+        return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+
+    const double scale = 1.0 / face->units_per_EM;
+    Flattener flat;
+    flat.tolerance = std::max(deviation, 1e-6) * face->units_per_EM;
+    FT_Outline_Funcs funcs = {OnMove, OnLine, OnConic, OnCubic, 0, 0};
+    if (FT_Outline_Decompose(&slot->outline, &funcs, &flat) != 0) return false;
+
+    // Filled area on the right of each contour, as TrueType draws them.
+    const bool reverse = FT_Outline_Get_Orientation(&slot->outline) == FT_ORIENTATION_POSTSCRIPT;
+    for (std::vector<double>& c : flat.contours) {
+        size_t n = c.size();
+        if (n >= 4 && c[0] == c[n - 2] && c[1] == c[n - 1]) c.resize(n - 2);
+        if (c.size() < 6) continue;
+        std::vector<float> contour;
+        contour.reserve(c.size());
+        for (size_t i = 0; i < c.size(); i += 2) {
+            size_t k = reverse ? c.size() - 2 - i : i;
+            contour.push_back(static_cast<float>(c[k] * scale));
+            contour.push_back(static_cast<float>(c[k + 1] * scale));
+        }
+        out.contours.push_back(std::move(contour));
+    }
+    if (!out.contours.empty()) Tessellate(out.contours, out.triangles);
+
+    const FT_Glyph_Metrics& m = slot->metrics;
+    out.metrics.blackBoxX = static_cast<float>(m.width * scale);
+    out.metrics.blackBoxY = static_cast<float>(m.height * scale);
+    out.metrics.originX = static_cast<float>(m.horiBearingX * scale);
+    out.metrics.originY = static_cast<float>(m.horiBearingY * scale);
+    out.metrics.cellIncX = static_cast<float>(slot->advance.x * scale);
+    out.metrics.cellIncY = static_cast<float>(slot->advance.y * scale);
+    return true;
+}
