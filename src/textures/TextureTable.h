@@ -32,9 +32,35 @@ struct RgbImage {
 // The show's 20-slot table (slot contents are listed by the load manifest).
 extern TextureTable MainTextures;
 
+// Decodes a JPEG file (colour or grey) into RGB rows, top row first. Null when
+// the file cannot be opened or is not a whole, sound JPEG picture (corrupt,
+// truncated, unsupported colour space): the caller reports all of these alike.
+// Logs "... <path>" while the loading console exists.
 std::unique_ptr<RgbImage> LoadJpeg(const char* path);
+
+// Mipmapped RGB texture from a JPEG file; texture environment set to modulate.
+// A picture that cannot be loaded is reported in a "-=(Status)=-" box with its
+// path and the slot gets a 1x1 white texture instead (see FailedPicture).
+// A null path does nothing.
 void LoadTexture(TextureTable& table, const char* path, int slot);
+// Mipmapped RGBA texture: colour from one picture, opacity from a mask picture
+// of the same size (dark mask pixels opaque, bright ones transparent). A null
+// mask path does nothing.
 void LoadMaskedTexture(TextureTable& table, const char* maskPath, const char* colorPath, int slot);
+// A black render target of width x height without mipmaps.
 void CreateEmptyTexture(TextureTable& table, int width, int height, int components, GLenum format,
                         int slot);
+// Reads up to count bytes of a file into buffer; a shorter file fills only
+// its own length. Failures are reported and leave the buffer as it was.
 void LoadRawFile(const char* path, size_t count, unsigned char* buffer);
+
+// What stands in for a picture that failed to load: one white pixel. Under
+// the modulating texture environment it draws exactly like untextured
+// geometry in the current colour, so a multiplying layer (the vignette)
+// leaves the frame alone and a textured mesh still shows its lit shape.
+RgbImage FailedPicture();
+
+// The RGBA pixels of a masked texture, mask.width x mask.height: colour pixel
+// i with alpha 255 where the mask's red + green + blue is below 512, else 0.
+// Pixels past the end of a smaller colour picture are white.
+std::vector<uint8_t> BuildMaskedPixels(const RgbImage& mask, const RgbImage& colour);
