@@ -19,44 +19,41 @@ GLfloat Light0Position[4] = {0.0f, 0.0f, 2.0f, 1.0f};
 namespace {
 
 // One glyph as GL commands: front face at z = 0, back face at z = -depth,
-// sides along every outline edge, then the pen advance.
+// sides along every outline edge (two triangles each), all in one batch of
+// triangles, then the pen advance.
 void CompileGlyph(const OutlineGlyph& glyph, float depth) {
     const std::vector<float>& tri = glyph.triangles;
-    if (!tri.empty()) {
-        glBegin(GL_TRIANGLES);
-        glNormal3f(0.0f, 0.0f, 1.0f);
-        for (size_t i = 0; i + 1 < tri.size(); i += 2) glVertex3f(tri[i], tri[i + 1], 0.0f);
-        // The back face is the same area seen from behind: reversed order.
-        glNormal3f(0.0f, 0.0f, -1.0f);
-        for (size_t t = tri.size(); t >= 6; t -= 6) {
-            for (size_t k = 0; k < 3; ++k) {
-                size_t i = t - 2 - 2 * k;
-                glVertex3f(tri[i], tri[i + 1], -depth);
-            }
+    glBegin(GL_TRIANGLES);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    for (size_t i = 0; i + 1 < tri.size(); i += 2) glVertex3f(tri[i], tri[i + 1], 0.0f);
+    // The back face is the same area seen from behind: reversed order.
+    glNormal3f(0.0f, 0.0f, -1.0f);
+    for (size_t t = tri.size(); t >= 6; t -= 6) {
+        for (size_t k = 0; k < 3; ++k) {
+            size_t i = t - 2 - 2 * k;
+            glVertex3f(tri[i], tri[i + 1], -depth);
         }
-        glEnd();
     }
-    if (!glyph.contours.empty()) {
-        glBegin(GL_QUADS);
-        for (const std::vector<float>& c : glyph.contours) {
-            const size_t n = c.size() / 2;
-            for (size_t i = 0; i < n; ++i) {
-                const size_t j = (i + 1) % n;
-                float ax = c[2 * i], ay = c[2 * i + 1];
-                float bx = c[2 * j], by = c[2 * j + 1];
-                float dx = bx - ax, dy = by - ay;
-                float length = std::sqrt(dx * dx + dy * dy);
-                if (length <= 0.0f) continue;
-                // The filled area is on the right: the outside is on the left.
-                glNormal3f(-dy / length, dx / length, 0.0f);
-                glVertex3f(ax, ay, 0.0f);
-                glVertex3f(bx, by, 0.0f);
-                glVertex3f(bx, by, -depth);
-                glVertex3f(ax, ay, -depth);
-            }
+    for (const std::vector<float>& c : glyph.contours) {
+        const size_t n = c.size() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            float ax = c[2 * i], ay = c[2 * i + 1];
+            float bx = c[2 * j], by = c[2 * j + 1];
+            float dx = bx - ax, dy = by - ay;
+            float length = std::sqrt(dx * dx + dy * dy);
+            if (length <= 0.0f) continue;
+            // The filled area is on the right: the outside is on the left.
+            glNormal3f(-dy / length, dx / length, 0.0f);
+            glVertex3f(ax, ay, 0.0f);
+            glVertex3f(bx, by, 0.0f);
+            glVertex3f(bx, by, -depth);
+            glVertex3f(ax, ay, 0.0f);
+            glVertex3f(bx, by, -depth);
+            glVertex3f(ax, ay, -depth);
         }
-        glEnd();
     }
+    glEnd();
     glTranslatef(glyph.metrics.cellIncX, glyph.metrics.cellIncY, 0.0f);
 }
 
