@@ -16,12 +16,9 @@ GLfloat Light0Ambient[4] = {0.6f, 0.2f, 0.15f, 1.0f};
 GLfloat Light0Diffuse[4] = {1.0f, 0.7f, 0.2f, 1.0f};
 GLfloat Light0Position[4] = {0.0f, 0.0f, 2.0f, 1.0f};
 
-namespace {
-
-// One glyph as GL commands: front face at z = 0, back face at z = -depth,
-// sides along every outline edge (two triangles each), all in one batch of
-// triangles, then the pen advance.
-void CompileGlyph(const OutlineGlyph& glyph, float depth) {
+void DrawOutlineGlyph(const OutlineGlyph& glyph, float depth) {
+    // One batch of triangles: drawn as a single primitive, however many
+    // pieces the glyph has.
     const std::vector<float>& tri = glyph.triangles;
     glBegin(GL_TRIANGLES);
     glNormal3f(0.0f, 0.0f, 1.0f);
@@ -30,34 +27,30 @@ void CompileGlyph(const OutlineGlyph& glyph, float depth) {
     glNormal3f(0.0f, 0.0f, -1.0f);
     for (size_t t = tri.size(); t >= 6; t -= 6) {
         for (size_t k = 0; k < 3; ++k) {
-            size_t i = t - 2 - 2 * k;
+            const size_t i = t - 2 - 2 * k;
             glVertex3f(tri[i], tri[i + 1], -depth);
         }
     }
-    for (const std::vector<float>& c : glyph.contours) {
-        const size_t n = c.size() / 2;
-        for (size_t i = 0; i < n; ++i) {
-            const size_t j = (i + 1) % n;
-            float ax = c[2 * i], ay = c[2 * i + 1];
-            float bx = c[2 * j], by = c[2 * j + 1];
-            float dx = bx - ax, dy = by - ay;
-            float length = std::sqrt(dx * dx + dy * dy);
-            if (length <= 0.0f) continue;
-            // The filled area is on the right: the outside is on the left.
-            glNormal3f(-dy / length, dx / length, 0.0f);
-            glVertex3f(ax, ay, 0.0f);
-            glVertex3f(bx, by, 0.0f);
-            glVertex3f(bx, by, -depth);
-            glVertex3f(ax, ay, 0.0f);
-            glVertex3f(bx, by, -depth);
-            glVertex3f(ax, ay, -depth);
+    // The sides, band by band: each outline step a quad from the back to
+    // the front outline, facing outwards.
+    for (const SideBand& band : glyph.sides) {
+        for (size_t i = 0; i + 7 < band.points.size(); i += 4) {
+            const float* p = &band.points[i];
+            const float* q = p + 4;
+            glNormal3f(p[2], p[3], 0.0f);
+            glVertex3f(p[0], p[1], -depth);
+            glVertex3f(p[0], p[1], 0.0f);
+            glNormal3f(q[2], q[3], 0.0f);
+            glVertex3f(q[0], q[1], 0.0f);
+            glNormal3f(p[2], p[3], 0.0f);
+            glVertex3f(p[0], p[1], -depth);
+            glNormal3f(q[2], q[3], 0.0f);
+            glVertex3f(q[0], q[1], 0.0f);
+            glVertex3f(q[0], q[1], -depth);
         }
     }
     glEnd();
-    glTranslatef(glyph.metrics.cellIncX, glyph.metrics.cellIncY, 0.0f);
 }
-
-}  // namespace
 
 bool BuildOutlineFont(const char* fontFile, GLuint& base) {
     base = glGenLists(256);
@@ -76,7 +69,8 @@ bool BuildOutlineFont(const char* fontFile, GLuint& base) {
             continue;
         GlyphMetrics[c] = glyph.metrics;
         glNewList(base + c, GL_COMPILE);
-        CompileGlyph(glyph, kOutlineFontDepth);
+        DrawOutlineGlyph(glyph, kOutlineFontDepth);
+        glTranslatef(glyph.metrics.cellIncX, glyph.metrics.cellIncY, 0.0f);
         glEndList();
     }
     return true;

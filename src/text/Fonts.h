@@ -43,3 +43,7 @@ void DeleteFonts();
 // cannot be read (the lists then stay empty, the metrics zero).
 bool BuildOutlineFont(const char* fontFile, GLuint& base);
 GLuint BuildBitmapFont();
+// The GL commands of one outline glyph (what its list holds before the pen
+// advance): front face at z = 0 facing +z, back face at z = -depth facing
+// -z, the side bands in between.
+void DrawOutlineGlyph(const OutlineGlyph& glyph, float depth);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <numbers>
 
 #include "platform/GL.h"
 
@@ -119,6 +120,8 @@ void GLAPIENTRY OnTessError(GLenum, void* polygon) { static_cast<TessOutput*>(po
 
 using TessCallback = void(GLAPIENTRY*)();
 
+// The filled area of the contours (non-zero winding) as triangles,
+// counter-clockwise seen from +z.
 void Tessellate(const std::vector<std::vector<float>>& contours, std::vector<float>& triangles) {
     GLUtesselator* tess = gluNewTess();
     if (!tess) return;
@@ -148,6 +151,67 @@ void Tessellate(const std::vector<std::vector<float>>& contours, std::vector<flo
 }
 
 }  // namespace
+
+std::vector<SideBand> BuildSideBands(const std::vector<std::vector<float>>& contours,
+                                     double creaseDegrees) {
+    const double creaseCos = std::cos(creaseDegrees * std::numbers::pi / 180.0);
+    std::vector<SideBand> bands;
+    for (const std::vector<float>& c : contours) {
+        const size_t n = c.size() / 2;
+        if (n < 3) continue;
+        // Edge i runs from point i to point i + 1: its direction and its
+        // outward normal (the filled area is on the right, so the outside
+        // is on the left).
+        std::vector<double> dx(n), dy(n);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            double ex = c[2 * j] - c[2 * i], ey = c[2 * j + 1] - c[2 * i + 1];
+            double length = std::hypot(ex, ey);
+            dx[i] = length > 0 ? ex / length : 0.0;
+            dy[i] = length > 0 ? ey / length : 0.0;
+        }
+        auto crease = [&](size_t i) {
+            const size_t before = (i + n - 1) % n;
+            return dx[before] * dx[i] + dy[before] * dy[i] < creaseCos;
+        };
+        auto add = [&](SideBand& band, size_t i, double nx, double ny) {
+            band.points.insert(band.points.end(),
+                               {c[2 * i], c[2 * i + 1], static_cast<float>(nx), static_cast<float>(ny)});
+        };
+        auto addSmooth = [&](SideBand& band, size_t i) {
+            const size_t before = (i + n - 1) % n;
+            double nx = -dy[before] - dy[i], ny = dx[before] + dx[i];
+            double length = std::hypot(nx, ny);
+            add(band, i, nx / length, ny / length);
+        };
+        size_t first = n;
+        for (size_t i = 0; i < n && first == n; ++i)
+            if (crease(i)) first = i;
+        if (first == n) {
+            // A gently turning loop: one band all the way round.
+            SideBand band;
+            for (size_t k = 0; k <= n; ++k) addSmooth(band, k % n);
+            bands.push_back(std::move(band));
+            continue;
+        }
+        // Bands from each sharp corner to the next.
+        size_t start = first;
+        do {
+            SideBand band;
+            add(band, start, -dy[start], dx[start]);
+            size_t i = (start + 1) % n;
+            while (!crease(i)) {
+                addSmooth(band, i);
+                i = (i + 1) % n;
+            }
+            const size_t before = (i + n - 1) % n;
+            add(band, i, -dy[before], dx[before]);
+            bands.push_back(std::move(band));
+            start = i;
+        } while (start != first);
+    }
+    return bands;
+}
 
 uint32_t WindowsAnsiToUnicode(unsigned char code) {
     if (code >= 0x80 && code <= 0x9F) return kCp1252High[code - 0x80];
@@ -203,7 +267,10 @@ bool OutlineFace::Glyph(uint32_t codePoint, double deviation, OutlineGlyph& out)
         }
         out.contours.push_back(std::move(contour));
     }
-    if (!out.contours.empty()) Tessellate(out.contours, out.triangles);
+    if (!out.contours.empty()) {
+        Tessellate(out.contours, out.triangles);
+        out.sides = BuildSideBands(out.contours, kSideCreaseDegrees);
+    }
 
     const FT_Glyph_Metrics& m = slot->metrics;
     out.metrics.blackBoxX = static_cast<float>(m.width * scale);

@@ -17,6 +17,14 @@ struct GlyphMetricsFloat {
     float cellIncY = 0.0f;
 };
 
+// A band of the glyph's side: points along the outline, each with the normal
+// of the side there (x, y, nx, ny). Within a band the outline turns gently
+// and the normals are shared between neighbouring edges; at sharp corners a
+// band ends and the next begins, so corners keep distinct normals.
+struct SideBand {
+    std::vector<float> points;
+};
+
 struct OutlineGlyph {
     // Closed polygons as x, y pairs (the closing point is not repeated), each
     // running with the filled area on its right.
@@ -24,8 +32,16 @@ struct OutlineGlyph {
     // Filled area as x, y pairs, three points a triangle, counter-clockwise
     // seen from +z.
     std::vector<float> triangles;
+    std::vector<SideBand> sides;
     GlyphMetricsFloat metrics;
 };
+
+// Outline turns sharper than this (degrees) end a side band.
+constexpr double kSideCreaseDegrees = 60.0;
+
+// Splits the closed contours into side bands with outward normals.
+std::vector<SideBand> BuildSideBands(const std::vector<std::vector<float>>& contours,
+                                     double creaseDegrees);
 
 // The Unicode code point of a Windows-1252 character code (Latin-1 for the
 // codes Windows-1252 leaves undefined).

@@ -107,6 +107,73 @@ TEST(OutlineGlyphs, FlattenedCurvesStayWithinTheDeviation) {
     }
 }
 
+// Checks that the bands cover every outline edge once, with unit normals
+// that point out of the filled area and lean at most half the crease angle
+// away from the faces they light.
+void ExpectBandsFollowTheOutline(const std::vector<std::vector<float>>& contours,
+                                 const std::vector<SideBand>& bands, double crease) {
+    size_t edges = 0, steps = 0;
+    for (const auto& c : contours) edges += c.size() / 2;
+    const double limit = std::cos(crease / 2 * M_PI / 180) - 1e-5;
+    for (const SideBand& band : bands) {
+        ASSERT_GE(band.points.size(), 8u);
+        ASSERT_EQ(band.points.size() % 4, 0u);
+        for (size_t i = 0; i + 7 < band.points.size(); i += 4) {
+            const float* p = &band.points[i];
+            const float* q = p + 4;
+            double dx = q[0] - p[0], dy = q[1] - p[1], length = std::hypot(dx, dy);
+            ASSERT_GT(length, 0);
+            // Filled area on the right: the outside is on the left.
+            const double nx = -dy / length, ny = dx / length;
+            for (const float* v : {p, q}) {
+                EXPECT_NEAR(std::hypot(v[2], v[3]), 1.0, 1e-5);
+                EXPECT_GE(v[2] * nx + v[3] * ny, limit);
+            }
+            ++steps;
+        }
+    }
+    EXPECT_EQ(steps, edges);
+}
+
+TEST(OutlineGlyphs, SideBandsSplitAtSharpCornersOnly) {
+    // A clockwise square: four sharp corners, four bands of one step each.
+    const std::vector<std::vector<float>> square = {{0, 0, 0, 1, 1, 1, 1, 0}};
+    auto bands = BuildSideBands(square, 60);
+    ASSERT_EQ(bands.size(), 4u);
+    for (const SideBand& band : bands) EXPECT_EQ(band.points.size(), 8u);
+    // The left side (0,0)-(0,1) faces -x.
+    EXPECT_EQ(std::vector<float>(bands[0].points.begin(), bands[0].points.end()),
+              (std::vector<float>{0, 0, -1, 0, 0, 1, -1, 0}));
+    ExpectBandsFollowTheOutline(square, bands, 60);
+
+    // A clockwise octagon turns 45 degrees at each corner: one band all
+    // the way round, its normals pointing away from the centre.
+    std::vector<float> octagon;
+    for (int k = 0; k < 8; ++k) {
+        double a = -k * M_PI / 4;
+        octagon.push_back(static_cast<float>(std::cos(a)));
+        octagon.push_back(static_cast<float>(std::sin(a)));
+    }
+    bands = BuildSideBands({octagon}, 60);
+    ASSERT_EQ(bands.size(), 1u);
+    ASSERT_EQ(bands[0].points.size(), 9u * 4);
+    for (size_t i = 0; i < bands[0].points.size(); i += 4) {
+        const float* v = &bands[0].points[i];
+        EXPECT_NEAR(v[2], v[0], 1e-5);
+        EXPECT_NEAR(v[3], v[1], 1e-5);
+    }
+    // With a crease angle below 45 degrees every corner is sharp.
+    EXPECT_EQ(BuildSideBands({octagon}, 40).size(), 8u);
+
+    OutlineFace face(kOutlineFontFile);
+    ASSERT_TRUE(face.IsOpen());
+    for (char c : std::string("OAgS&")) {
+        OutlineGlyph glyph;
+        ASSERT_TRUE(face.Glyph(static_cast<unsigned char>(c), kOutlineFontDeviation, glyph));
+        ExpectBandsFollowTheOutline(glyph.contours, glyph.sides, kSideCreaseDegrees);
+    }
+}
+
 TEST(OutlineGlyphs, MissingFontFileGivesNoGlyphs) {
     OutlineFace face("/nonexistent/font.ttf");
     EXPECT_FALSE(face.IsOpen());
