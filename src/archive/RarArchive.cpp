@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/Crc32.h"
@@ -367,7 +368,9 @@ bool RarArchive::Unpack(size_t index, std::string_view password, bool solid,
         out = std::move(packed);
         return true;
     }
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(e.unpackedSize, uint64_t{64} << 20)));
+    // Room for typical ratios only; a hostile size claim grows the buffer
+    // no further than the data actually decodes.
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(e.unpackedSize, packed.size() * 8 + 4096)));
     if (!decoders_) decoders_ = std::make_unique<DecoderState>();
     bool ok;
     if (DecoderFamily(e) == Family::Rar15) {
