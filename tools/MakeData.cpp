@@ -2,15 +2,18 @@
 // loaders read and the launcher's resources) into a folder.
 //
 //   mirelune-data --out DIR [--fonts DIR] [--threads N] [--only TEXT]...
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "content/Pack.h"
 
 int main(int argc, char** argv) {
     content::PackOptions options;
+    options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::string out;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {

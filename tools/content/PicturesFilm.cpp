@@ -35,7 +35,7 @@ Image PaintVignette(const Fonts&) {
         // Hairs caught near the gate: thin curls close to an edge.
         int side = rng.Below(4);
         float along = rng.Range(0.1f, 0.9f) * kSize;
-        float inset = rng.Range(6.0f, 40.0f);
+        float inset = rng.Range(4.0f, 22.0f);
         Vec2 start = side == 0   ? Vec2{along, inset}
                      : side == 1 ? Vec2{along, kSize - inset}
                      : side == 2 ? Vec2{inset, along}
@@ -47,7 +47,7 @@ Image PaintVignette(const Fonts&) {
             Vec2 p = pts.back();
             pts.push_back({p.x + std::cos(angle) * 9.0f, p.y + std::sin(angle) * 9.0f});
         }
-        Stroke(hairs, Smooth(pts, false, 8), 1.1f, 0.5f, rng.Range(0.25f, 0.5f));
+        Stroke(hairs, Smooth(pts, false, 8), 1.0f, 0.4f, rng.Range(0.12f, 0.25f));
     }
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -59,7 +59,7 @@ Image PaintVignette(const Fonts&) {
             float wobble = Fbm(u * 6, v * 6, 7002, 3) * 0.012f;
             float gate = RoundedBox(X, Y, 1.305f, 0.968f, 0.1f) + wobble;
             float outside = Smoothstep(-0.012f, 0.018f, gate);
-            float value = vignette * (1.0f - 0.78f * outside);
+            float value = vignette * (1.0f - 0.6f * outside);
             // Faint blotches of old emulsion in the dark border only.
             float border = Smoothstep(0.75f, 1.3f, r);
             value *= 1.0f - border * 0.12f * (0.5f + 0.5f * Fbm(u * 9, v * 9, 7003, 4));
@@ -84,8 +84,8 @@ Image PaintConsole(const Fonts&) {
             float dx = (u - 0.78f) * (4.0f / 3.0f), dy = v - 0.36f;
             float d = std::sqrt(dx * dx + dy * dy);
             float disc = 1.0f - Smoothstep(0.255f, 0.265f, d);
-            float sx = dx + 0.085f, sy = dy - 0.04f;
-            float shadow = 1.0f - Smoothstep(0.235f, 0.27f, std::sqrt(sx * sx + sy * sy));
+            float sx = dx + 0.13f, sy = dy + 0.05f;
+            float shadow = 1.0f - Smoothstep(0.22f, 0.26f, std::sqrt(sx * sx + sy * sy));
             float crater = 0.5f + 0.5f * Fbm(u * 14, v * 14, 8003, 4);
             float moon = disc * (1.0f - 0.85f * shadow) * (0.7f + 0.3f * crater);
             float halo = std::exp(-std::max(0.0f, d - 0.26f) * 9.0f) * 0.35f * (1.0f - disc);

@@ -42,9 +42,9 @@ Image PaintSpiritSkin(const Fonts&) {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             float u = Px(x) / kSize, v = Px(y) / kSize;
-            float wx = Fbm(u * 2, v * 2, 11001, 4, 2) * 0.5f;
-            float wy = Fbm(u * 2 + 3.1f, v * 2 + 7.7f, 11002, 4, 2) * 0.5f;
-            float r = RidgedFbm((u + wx) * 3, (v + wy) * 3, 11003, 5, 3);
+            float wx = Fbm(u * 3, v * 3, 11001, 4, 3) * 0.35f;
+            float wy = Fbm(u * 3 + 3.1f, v * 3 + 7.7f, 11002, 4, 3) * 0.35f;
+            float r = RidgedFbm((u + wx) * 5, (v + wy) * 5, 11003, 5, 5);
             float wisps = std::pow(Clamp01(r), 5.0f);
             float haze = 0.5f + 0.5f * Fbm(u * 4, v * 4, 11004, 3, 4);
             float level = wisps * 1.4f + haze * haze * 0.12f;
@@ -151,8 +151,8 @@ Image PaintTunnelGlow(const Fonts&) {
         for (int x = 0; x < kSize; ++x) {
             float u = Px(x) / kSize, v = Px(y) / kSize;
             float f = CloudField(u, v, 14001);
-            float cloud = Smoothstep(0.1f, 0.6f, f);
-            float level = cloud * cloud * 0.16f;
+            float cloud = Smoothstep(0.0f, 0.6f, f);
+            float level = cloud * cloud * 0.22f;
             img.At(x, y) = Rgb8(170, 205, 255) * level;
         }
     Blur(img, 4, Edge::Wrap);
