@@ -46,6 +46,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mirelune-data: --out DIR is required\n");
         return 2;
     }
+    if (options.fontDirectory.empty()) options.fontDirectory = content::DefaultFontDirectory();
+    std::vector<std::string> missing = content::MissingFonts(options.fontDirectory);
+    if (!missing.empty()) {
+        for (const std::string& face : missing)
+            std::fprintf(stderr, "mirelune-data: font %s not found in %s\n", face.c_str(),
+                         options.fontDirectory.c_str());
+        return 1;
+    }
     auto start = std::chrono::steady_clock::now();
     std::vector<content::PackFile> files = content::BuildPack(options);
     std::string error;

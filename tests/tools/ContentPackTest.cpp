@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,16 @@ TEST(ContentPack, OnlyMakesTheNamedFilesAndWriteFailsOnABlockedPath) {
     EXPECT_FALSE(content::WritePack(dir.string(), files, error));
     EXPECT_FALSE(error.empty());
     fs::remove_all(dir);
+}
+
+TEST(ContentPack, FontFolderIsCheckedForEveryFace) {
+    EXPECT_TRUE(content::MissingFonts(content::DefaultFontDirectory()).empty());
+    fs::path empty = TempDir("no-fonts");
+    fs::create_directories(empty);
+    std::vector<std::string> missing = content::MissingFonts(empty.string());
+    EXPECT_EQ(missing.size(), 3u);
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "LiberationSans-Bold.ttf"), missing.end());
+    fs::remove_all(empty);
 }
 
 // Textures that repeat across surfaces meet themselves without a seam: the

@@ -15,11 +15,9 @@ struct Fonts {
     std::string Path(const std::string& file) const { return directory + "/" + file; }
 };
 // The faces the pack uses.
-constexpr const char* kSansRegular = "LiberationSans-Regular.ttf";
 constexpr const char* kSansBold = "LiberationSans-Bold.ttf";
 constexpr const char* kSerifBoldItalic = "LiberationSerif-BoldItalic.ttf";
 constexpr const char* kSerifItalic = "LiberationSerif-Italic.ttf";
-constexpr const char* kSerifBold = "LiberationSerif-Bold.ttf";
 
 // One face at one pixel size. Not shared between threads: each picture opens
 // its own.

@@ -78,6 +78,16 @@ bool Wanted(const Job& job, const PackOptions& options) {
 
 std::string DefaultFontDirectory() { return MIRELUNE_FONT_DIR; }
 
+std::vector<std::string> MissingFonts(const std::string& fontDirectory) {
+    std::vector<std::string> missing;
+    for (const char* face : {kSansBold, kSerifBoldItalic, kSerifItalic}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(fontDirectory) / face, ec))
+            missing.push_back(face);
+    }
+    return missing;
+}
+
 std::vector<PackFile> BuildPack(const PackOptions& options) {
     std::vector<Job> jobs;
     for (Job& job : AllJobs())

@@ -22,6 +22,9 @@ struct PackOptions {
 // The font folder found when the generator was configured.
 std::string DefaultFontDirectory();
 
+// The TrueType faces the pack needs that the folder lacks (empty: all there).
+std::vector<std::string> MissingFonts(const std::string& fontDirectory);
+
 // Every file of the data set, sorted by path. The same options give the same
 // bytes, whatever the thread count.
 std::vector<PackFile> BuildPack(const PackOptions& options);
