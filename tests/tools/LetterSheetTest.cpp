@@ -11,6 +11,9 @@
 #include "content/Lettering.h"
 #include "content/Pack.h"
 #include "content/Pictures.h"
+#include "platform/GL.h"
+#include "support/GLTestContext.h"
+#include "text/Fonts.h"
 #include "textures/TextureTable.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +122,72 @@ TEST(LetterSheets, EveryGlyphSitsUprightInItsCell) {
         // Not a neighbour's glyph either.
         EXPECT_LT(BestMatch(Cell(*s.letters, static_cast<char>(c + 1), true), glyph), upright - 0.1);
     }
+}
+
+// The real thing: the sheet loaded as a texture and drawn through the
+// bitmap font's lists shows the letter the right way up.
+TEST(LetterSheets, DrawUprightThroughTheBitmapFontLists) {
+    ASSERT_TRUE(EnsureGLTestContext());
+    content::PackOptions options;
+    options.only = {"base/police.jpg"};
+    fs::path dir = fs::temp_directory_path() / ("mirelune-sheet-gl-" + std::to_string(getpid()));
+    std::string error;
+    ASSERT_TRUE(content::WritePack(dir.string(), content::BuildPack(options), error)) << error;
+    TextureTable table(1);
+    LoadTexture(table, (dir / "base/police.jpg").string().c_str(), 0);
+    fs::remove_all(dir);
+    GLuint base = BuildBitmapFont();
+
+    // One glyph quad (0.5 x 0.5 units) onto 256 x 256 pixels.
+    const int kSide = 256;
+    glViewport(0, 0, kSide, kSide);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 0.5, 0, 0.5, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, table[0]);
+    glColor3f(1, 1, 1);
+    for (char c : {'F', 'g', '7', 'R'}) {
+        SCOPED_TRACE(std::string(1, c));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glLoadIdentity();
+        glListBase(base - 32);
+        unsigned char code = static_cast<unsigned char>(c);
+        glCallLists(1, GL_UNSIGNED_BYTE, &code);
+        std::vector<uint8_t> rgba(kSide * kSide * 4);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // Back to a 32 x 32 cell, top row first.
+        Bitmap drawn;
+        drawn.w = drawn.h = 32;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                double sum = 0;
+                for (int j = 0; j < 8; ++j)
+                    for (int i = 0; i < 8; ++i) {
+                        int row = kSide - 1 - (y * 8 + j);
+                        sum += rgba[(row * kSide + x * 8 + i) * 4];
+                    }
+                drawn.v.push_back(static_cast<float>(sum / 64 / 255));
+            }
+        Bitmap glyph = Glyph(c), flipped = glyph;
+        for (int y = 0; y < glyph.h; ++y)
+            for (int x = 0; x < glyph.w; ++x) flipped.v[y * glyph.w + x] = glyph.v[(glyph.h - 1 - y) * glyph.w + x];
+        double upright = BestMatch(drawn, glyph);
+        EXPECT_GT(upright, 0.9);
+        EXPECT_LT(BestMatch(drawn, flipped), upright - 0.1);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glDeleteLists(base, 256);
 }
 
 TEST(LetterSheets, MaskCoversEveryLetterAndTheSpaceIsEmpty) {
