@@ -51,7 +51,8 @@ Bitmap Glyph(char c) {
     if (FT_Init_FreeType(&lib) != 0) return b;
     std::string path = content::DefaultFontDirectory() + "/" + content::kSansBold;
     if (FT_New_Face(lib, path.c_str(), 0, &face) == 0) {
-        FT_Set_Pixel_Sizes(face, 0, content::kSheetPixelSize);
+        FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(content::kSheetPixelSize * 64 * content::kSheetWidthScale)),
+                         content::kSheetPixelSize * 64, 72, 72);
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) == 0) {
             const FT_Bitmap& bm = face->glyph->bitmap;
             b.w = static_cast<int>(bm.width);

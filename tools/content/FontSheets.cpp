@@ -8,7 +8,7 @@ namespace content {
 
 Grey UprightLetterCoverage(const Fonts& fonts, int dilate) {
     Grey sheet(kSheetSize, kSheetSize);
-    Face face(fonts.Path(kSansBold), kSheetPixelSize);
+    Face face(fonts.Path(kSansBold), kSheetPixelSize, kSheetWidthScale);
     for (int cell = 0; cell < 256; ++cell) {
         unsigned long code = static_cast<unsigned long>(cell + 32);
         // Only character codes 0..255 are ever drawn; the control codes

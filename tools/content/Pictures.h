@@ -38,7 +38,8 @@ Image PaintTitle(const Fonts& fonts);           // picts/mirel.jpg
 // vertically) so that the font's texture coordinates draw them upright.
 constexpr int kSheetSize = 512;
 constexpr int kSheetCell = kSheetSize / 16;
-constexpr int kSheetPixelSize = 22;          // em of the letters, pixels
+constexpr int kSheetPixelSize = 26;          // em of the letters, pixels
+constexpr float kSheetWidthScale = 0.88f;    // slightly condensed: 0.27 units apart
 constexpr float kSheetPenX = 8.64f;          // advance centre: 0.27 units of 0.5 = 17.3 px
 constexpr int kSheetBaseline = 23;           // from the cell's top, upright
 Image PaintLetterSheet(const Fonts& fonts);     // police.jpg
