@@ -152,12 +152,12 @@ void DrawOutlineText(float x, float y, float z, float brightness, const char* fo
             glRotatef(15.0f, 0.0f, 1.0f, 0.0f);
             glTranslatef(pen + 15.0f - x, -2.0f - y, z - 52.0f);
             glCallLists(1, GL_UNSIGNED_BYTE, &code);
+            glEnable(GL_DEPTH_TEST);  // from the second glyph on, whatever the caller had
         }
         pen += GlyphMetrics[code].cellIncX;
     }
     if (drawing) {
         glPopAttrib();
-        glEnable(GL_DEPTH_TEST);
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
         glDisable(GL_LIGHTING);
