@@ -117,9 +117,9 @@ Image PaintFontSurface(const Fonts&) {
             float t = Clamp01(0.25f + 0.55f * heat + 0.6f * std::pow(veins, 3.0f));
             Rgb c;
             if (t < 0.5f)
-                c = Mix(Rgb8(120, 34, 8), Rgb8(236, 120, 28), t / 0.5f);
+                c = Mix(Rgb8(176, 70, 18), Rgb8(244, 140, 40), t / 0.5f);
             else
-                c = Mix(Rgb8(236, 120, 28), Rgb8(255, 238, 170), (t - 0.5f) / 0.5f);
+                c = Mix(Rgb8(244, 140, 40), Rgb8(255, 240, 180), (t - 0.5f) / 0.5f);
             float grainy = 1.0f + 0.06f * GradientNoise(u * 128, v * 128, 9005, 128);
             img.At(x, y) = c * grainy;
         }
