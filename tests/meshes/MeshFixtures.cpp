@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "platform/Platform.h"
 #include "textures/JpegWriter.h"
@@ -133,17 +137,37 @@ Bytes SimpleObject(const std::string& name, const std::vector<std::array<float, 
     return ObjectBlock(name, {TriMesh({Vertices(points), Faces(faces, materialChunk)})});
 }
 
+namespace {
+// Folders still in use when the process ends (a test that ends the run on
+// purpose leaves its folder behind otherwise).
+std::vector<std::filesystem::path>& LiveFolders() {
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+void RemoveLiveFolders() {
+    std::error_code error;
+    for (const auto& folder : LiveFolders()) std::filesystem::remove_all(folder, error);
+}
+}  // namespace
+
 WorkDir::WorkDir(const std::string& name)
-    : root_(std::filesystem::temp_directory_path() / ("mirelune-mesh-" + name)),
+    : root_(std::filesystem::temp_directory_path() /
+            ("mirelune-mesh-" + name + "-" + std::to_string(getpid()))),
       previous_(std::filesystem::current_path()) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     std::filesystem::current_path(root_);
+    auto& folders = LiveFolders();  // made before the handler is registered, so it outlives it
+    static const bool registered = std::atexit(RemoveLiveFolders) == 0;
+    (void)registered;
+    folders.push_back(root_);
 }
 
 WorkDir::~WorkDir() {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(root_);
+    auto& folders = LiveFolders();
+    folders.erase(std::remove(folders.begin(), folders.end(), root_), folders.end());
 }
 
 std::string WorkDir::Write(const std::string& relative, const Bytes& bytes) const {

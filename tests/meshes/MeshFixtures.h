@@ -73,7 +73,8 @@ Bytes SimpleObject(const std::string& name, const std::vector<std::array<float, 
                    const std::vector<std::array<uint16_t, 3>>& faces,
                    const std::string& material = "");
 
-// A fresh folder that is the working folder while the object lives.
+// A fresh folder (one per process) that is the working folder while the
+// object lives.
 class WorkDir {
 public:
     explicit WorkDir(const std::string& name);
