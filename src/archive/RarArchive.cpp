@@ -396,7 +396,7 @@ std::optional<std::vector<uint8_t>> RarArchive::Extract(const RarEntry& entry,
         SetWhy(why, "entry is a directory");
         return std::nullopt;
     }
-    if (entry.flags & (kSplitBefore | kSplitAfter) && !entry.oldFormat) {
+    if (entry.flags & (kSplitBefore | kSplitAfter)) {
         SetWhy(why, "entry continues in another volume");
         return std::nullopt;
     }
