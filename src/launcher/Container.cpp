@@ -33,9 +33,17 @@ UnpackRun& Run() {
     return run;
 }
 
+// If the run ends before DeleteUnpackedFiles (a loader may end the process),
+// the unpacked data still goes.
+void CleanUpAtExit() { DeleteUnpackedFiles(); }
+
 bool EnsureFolder() {
     UnpackRun& run = Run();
-    if (run.folder.empty()) run.folder = MakePrivateFolder("mirelune-");
+    if (run.folder.empty()) {
+        run.folder = MakePrivateFolder("mirelune-");
+        static bool registered = false;
+        if (!run.folder.empty() && !registered) registered = std::atexit(CleanUpAtExit) == 0;
+    }
     return !run.folder.empty();
 }
 
@@ -257,6 +265,7 @@ int ExtractArchive(const std::string& archivePath, const std::string& password,
 }
 
 void UnscrambleContainer(const char* container, const char* archive) {
+    if (access(container, R_OK) != 0) return;  // nothing to unpack; every asset will be missing
     if (!EnsureFolder()) return;
     Run().settings = LoadContainerSettings(container);
     UnscrambleFile(container, InFolder(archive), Run().settings.scramble);

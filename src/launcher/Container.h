@@ -7,7 +7,9 @@
 //   folder. "mirel.tmp" and the base tree live there, so the clean-up can
 //   only ever remove what this run created. The loaders read "base/..."
 //   relative to that folder: EnterUnpackFolder makes it the working
-//   directory, DeleteUnpackedFiles goes back and removes it.
+//   directory, DeleteUnpackedFiles goes back and removes it. Should the
+//   process end before that (a loader may end it), the folder is removed at
+//   exit all the same.
 // - An entry name that is absolute or climbs with ".." (after '\' becomes
 //   '/') is refused and skipped.
 // - The container password and the scramble constant are settings, never
@@ -31,7 +33,8 @@ ContainerSettings LoadContainerSettings(const std::string& containerPath);
 bool ParseScrambleConstant(const std::string& text, uint8_t& value);
 
 // Turns the scrambled container into a plain archive, written inside the
-// run's unpack folder (made on first use).
+// run's unpack folder (made on first use). A missing or unreadable container
+// makes no folder: nothing is unpacked and every asset will be missing.
 void UnscrambleContainer(const char* container, const char* archive);
 // Extracts every entry of that archive into the unpack folder.
 void ExtractContainer(const char* archive);

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -298,12 +299,49 @@ TEST_F(ContainerTest, MissingContainerUnpacksNothing) {
     fs::current_path(scratch_.Path());
     UnscrambleContainer("mirel.mrv", "mirel.tmp");
     ExtractContainer("mirel.tmp");
-    ASSERT_TRUE(EnterUnpackFolder());
+    EXPECT_TRUE(UnpackFolder().empty());
+    EXPECT_FALSE(EnterUnpackFolder());
     EXPECT_FALSE(fs::exists("base"));
     DeleteUnpackedFiles();
     EXPECT_EQ(Cwd(), fs::canonical(scratch_.Path()).string());
     EXPECT_TRUE(fs::is_empty(tmp));
     unsetenv("TMPDIR");
+}
+
+TEST_F(ContainerTest, UnpackedFilesGoWhenTheRunEndsEarly) {
+    fs::path tmp = fs::path(scratch_.Path()) / "tmp";
+    fs::create_directories(tmp);
+    archive::RarWriter writer;
+    writer.AddFile("base/a.txt", FromString("a"));
+    std::string container = scratch_.Write("mirel.mrv", writer.Build());
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A run that ends the process while loading, as a missing terrain
+        // map does.
+        setenv("TMPDIR", tmp.c_str(), 1);
+        UnscrambleContainer(container.c_str(), "mirel.tmp");
+        ExtractContainer("mirel.tmp");
+        bool unpacked = fs::exists(UnpackFolder() + "/base/a.txt");
+        std::string report = (unpacked ? "1" : "0") + UnpackFolder();
+        if (write(pipeFds[1], report.data(), report.size()) < 0) _exit(3);
+        std::exit(0);
+    }
+    close(pipeFds[1]);
+    char buffer[4096] = {};
+    ssize_t got = read(pipeFds[0], buffer, sizeof(buffer) - 1);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(got, 1);
+    EXPECT_EQ(buffer[0], '1');
+    std::string folder(buffer + 1);
+    EXPECT_EQ(fs::path(folder).parent_path(), tmp);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 }  // namespace
