@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "launcher/DemoSettings.h"
 #include "math/Random.h"
 #include "platform/GL.h"
 
 ScratchTableRecord ScratchTable;
 
 namespace {
-
-// Zero while no frame viewport was set: the DemoSettings size applies.
-int g_frameViewportWidth = 0;
-int g_frameViewportHeight = 0;
 
 constexpr int kGrainSlot = 18;
 constexpr int kGrainSize = 512;
@@ -56,19 +51,6 @@ void FillScratchTable() {
     for (int i = 0; i < ScratchTableRecord::kScratches; ++i)
         ScratchTable.speed[i] = static_cast<float>(Rand() % 100) / 100.0f + 0.1f;
     ScratchTable.count = 600;
-}
-
-void SetFrameViewport(int width, int height) {
-    g_frameViewportWidth = width;
-    g_frameViewportHeight = height;
-}
-
-int FrameViewportWidth() {
-    return g_frameViewportWidth > 0 ? g_frameViewportWidth : DemoSettings.width;
-}
-
-int FrameViewportHeight() {
-    return g_frameViewportHeight > 0 ? g_frameViewportHeight : DemoSettings.height;
 }
 
 void SetFadeBlend(float level) {

@@ -25,8 +25,9 @@ extern ScratchTableRecord ScratchTable;
 void FillScratchTable();
 
 // The viewport the current frame is drawn with: the screen size, or 512 x 512
-// during a cut's capture frame. The cut transitions set it; until they do it
-// follows the DemoSettings size.
+// during a cut's capture frame. It is kept in the cut list (CutTransitions.h),
+// which sets it; until a scene resets its cuts it follows the DemoSettings
+// size.
 void SetFrameViewport(int width, int height);
 int FrameViewportWidth();
 int FrameViewportHeight();
