@@ -1,0 +1,52 @@
+// The layers the scenes draw over their shots: the film look (grain,
+// scratches, captions, vignette), echo layers, and the openings and endings
+// of the storyboard table.
+#pragma once
+
+#include <span>
+
+#include "display/SceneClock.h"
+#include "scenes/SceneLoop.h"
+#include "scenes/Storyboard.h"
+#include "textures/TextureTable.h"
+
+// The grain texture (slot 18) added over the frame.
+void GrainOverlay();
+// The vignette picture (slot 2) multiplied over the frame.
+void VignetteOverlay();
+// Grain, scratches, captions and vignette in the given order; nothing with
+// the design flag off.
+void DrawFilmLook(FilmOrder order, const SceneClock& clock,
+                  const std::function<void()>& captions);
+
+// `count` additive copies of a captured picture (t = 0 at the bottom) on the
+// picture plane, copy i moved toward the viewer by i x step and drawn in grey
+// startLevel - i x fall. Depth test off and the modelview reset while
+// drawing; depth test on and blending off after.
+void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
+                float fall);
+
+enum class CaptionStyle { Flip, Slide, TypeTop, TypeBottom };
+
+// One caption of a scene: style, window in scene seconds, fade time (flip
+// only) and text.
+struct SceneCaption {
+    CaptionStyle style;
+    float start;
+    float end;
+    float fade;
+    const char* text;
+};
+
+// Every caption of the list, in order, at the clock's time.
+void DrawCaptions(std::span<const SceneCaption> captions, const SceneClock& clock);
+
+// An opening or ending at scene time t: fades, transitions from a slot,
+// the white pulse and the closing pictures' multiply or fade layer.
+void DrawSceneFade(const SceneFade& fade, float t);
+// The off-screen part of an ending, before the frame is cleared: the
+// receding picture rendered into slot 1.
+void PrepareSceneFade(const SceneFade& fade, float t);
+// The level of a picture that fades in over `ramp` s from start, holds and
+// fades out over the last `ramp` s before end.
+float ClosingPictureLevel(const SceneFade& fade, float t);

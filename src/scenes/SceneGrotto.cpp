@@ -1,0 +1,29 @@
+// Scene 5: the flight through the grotto.
+#include "display/SceneClock.h"
+#include "scenes/FilmLook.h"
+#include "scenes/SceneLoop.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+constexpr SceneCaption kCaptions[] = {
+    {CaptionStyle::TypeTop, 0.0f, 18.0f, 0.0f, "Even if you feel better than good..."},
+    {CaptionStyle::TypeBottom, 3.0f, 21.0f, 0.0f, "Even if you really fall in love..."},
+};
+
+}  // namespace
+
+void SceneGrotto() {
+    const SceneSpec& scene = StoryboardScene(5);
+    SceneClock clock;
+    BeginScene(scene, clock);
+
+    // The cave is not drawn yet.
+    SceneSteps steps;
+    steps.overCuts = [&] { DrawSceneFade(scene.opening, clock.elapsed); };
+    steps.captions = [&] { DrawCaptions(kCaptions, clock); };
+    steps.filmOrder = FilmOrder::CaptionsFirst;
+    RunSceneFrames(scene, clock, steps);
+
+    FinishScene(scene, [] {});
+}

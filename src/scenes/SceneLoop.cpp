@@ -1,0 +1,90 @@
+#include "scenes/SceneLoop.h"
+
+#include "display/CutTransitions.h"
+#include "display/Screenshots.h"
+#include "display/ScreenOverlays.h"
+#include "launcher/DemoSettings.h"
+#include "platform/GL.h"
+#include "scenes/FilmLook.h"
+#include "textures/TextureTable.h"
+
+namespace {
+
+constexpr int kGrainPoints = 10000;
+constexpr int kCaptureSize = 512;
+
+SceneFrameObserver g_frameObserver = nullptr;
+
+void Run(const std::function<void()>& step) {
+    if (step) step();
+}
+
+}  // namespace
+
+void SetSceneFrameObserver(SceneFrameObserver observer) { g_frameObserver = observer; }
+
+void SetSceneProjection(const SceneProjection& projection) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(projection.fovy,
+                   static_cast<double>(DemoSettings.width) / static_cast<double>(DemoSettings.height),
+                   projection.nearPlane, projection.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void BeginScene(const SceneSpec& scene, SceneClock& clock) {
+    clock.Start(scene.duration);
+    if (scene.clockStart != 0.0f) clock.ShiftStart(scene.clockStart);
+    SetShowPosition(scene.number, &clock);
+    if (!scene.cuts.empty()) {
+        ResetCuts(static_cast<int>(scene.cuts.size()), scene.transitionLength);
+        for (int i = 0; i < CutList.count; ++i) {
+            CutList.times[i] = scene.cuts[static_cast<size_t>(i)].time;
+            CutList.kinds[i] = scene.cuts[static_cast<size_t>(i)].kind;
+        }
+    }
+    if (scene.projection.IsSet()) SetSceneProjection(scene.projection);
+}
+
+void RunSceneFrames(const SceneSpec& scene, SceneClock& clock, const SceneSteps& steps) {
+    const bool cuts = !scene.cuts.empty();
+    RunSceneLoop(clock, [&] {
+        if (scene.number == 1) g_showRunning = true;
+        if (cuts && !steps.grainBeforeCutCheck) CheckCuts(clock);
+        if (DemoSettings.design) BuildGrainTexture(kGrainPoints);
+        Run(steps.offscreen);
+        ClearFrame();
+        if (cuts && steps.grainBeforeCutCheck) CheckCuts(clock);
+
+        if (scene.world.IsSet()) SetSceneProjection(scene.world);
+        Run(steps.shots);
+        if (scene.overlay.IsSet()) SetSceneProjection(scene.overlay);
+        Run(steps.underCuts);
+        if (cuts) DrawCutTransitions(clock);
+        Run(steps.overCuts);
+        if (cuts && !FinishCutFrame()) return;  // the capture frame is never shown
+
+        if (steps.layers) {
+            steps.layers();
+        } else {
+            DrawFilmLook(steps.filmOrder, clock, steps.captions);
+        }
+        PresentFrame();
+        if (g_frameObserver) g_frameObserver(scene.number, clock);
+    });
+}
+
+void EndCapture(int slot, const std::function<void()>& shot) {
+    ClearFrame();
+    glViewport(0, 0, kCaptureSize, kCaptureSize);
+    Run(shot);
+    CopyScreenToTexture(MainTextures, slot, kCaptureSize, kCaptureSize);
+    glViewport(0, 0, DemoSettings.width, DemoSettings.height);
+    ClearFrame();
+}
+
+void FinishScene(const SceneSpec& scene, const std::function<void()>& lastShot) {
+    if (scene.endCaptureSlot >= 0) EndCapture(scene.endCaptureSlot, lastShot);
+    if (scene.onExit.IsSet()) SetSceneProjection(scene.onExit);
+}
