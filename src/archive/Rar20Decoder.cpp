@@ -169,7 +169,11 @@ bool Rar20Decoder::Unpack(const uint8_t* packed, size_t packedSize, uint64_t unp
     if (!solid) ResetAll();
     bits_ = BitReader(packed, packedSize);
     window_.Begin(&out, unpackedSize);
-    if (unpackedSize == 0) return true;
+    if (unpackedSize == 0) {
+        // An empty entry may still carry the tables the next solid entry uses.
+        if (packedSize > 0 && (!solid || !tablesRead_) && !ReadTables()) tablesRead_ = false;
+        return true;
+    }
     if ((!solid || !tablesRead_) && !ReadTables()) return false;
 
     while (!window_.Full()) {
