@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "content/LauncherArt.h"
+#include "content/Models.h"
 #include "content/Pictures.h"
 #include "textures/JpegWriter.h"
 
@@ -64,6 +65,11 @@ std::vector<Job> AllJobs() {
     picture("base/policei.jpg", PaintLetterMask, 95);
     // The launcher's skin, toggles, icon and shape.
     jobs.push_back({"res/skin", MakeLauncherFiles});
+    // Characters, meshes, scene sets, cameras and paths.
+    for (const ModelJob& m : ModelJobs()) {
+        auto make = m.make;
+        jobs.push_back({m.name, [make](const Fonts&) { return make(); }});
+    }
     return jobs;
 }
 
