@@ -179,7 +179,7 @@ Body BuildBody(Figure figure, const std::string& prefix, const std::string& mate
         // Leg: hip to ankle.
         {
             V3 a = J[thigh] + V3{sx * 0.004f * H, 0.035f * H, -0.004f * H};
-            const float t = girl ? 1.0f : 0.96f;
+            const float t = girl ? 0.93f : 0.96f;
             std::vector<std::array<float, 2>> radius = {
                 {0.0f, 0.060f * H * t}, {0.15f, 0.058f * H * t}, {0.42f, 0.037f * H}, {0.5f, 0.034f * H},
                 {0.62f, 0.038f * H}, {0.86f, 0.023f * H}, {1.0f, 0.021f * H}};
@@ -218,8 +218,8 @@ Body BuildBody(Figure figure, const std::string& prefix, const std::string& mate
         for (int i = 0; i < rings; ++i) {
             float s = static_cast<float>(i) / (rings - 1);
             float y = (0.605f - 0.245f * s) * H;
-            float a = (0.082f + 0.085f * std::pow(s, 0.8f)) * H;
-            float b = (0.062f + 0.070f * std::pow(s, 0.8f)) * H;
+            float a = (0.086f + 0.085f * std::pow(s, 0.6f)) * H;
+            float b = (0.070f + 0.080f * std::pow(s, 0.6f)) * H;
             V3 c{0, y, (-0.004f - 0.01f * s) * H};
             std::vector<V3> ring = Ring(c, {1, 0, 0}, {0, 0, 1}, a, b, sides);
             for (int k = 0; k < sides; ++k) {
@@ -234,7 +234,7 @@ Body BuildBody(Figure figure, const std::string& prefix, const std::string& mate
         AddLoft(bodyPart, loft, atlas::kSkirt, [&](int ring, int, V3 p) {
             float s = std::clamp(static_cast<float>(ring) / (rings - 1), 0.0f, 1.0f);
             float across = std::min(1.0f, std::fabs(p.x) / (0.09f * H));
-            float w = std::pow(s, 1.2f) * (0.35f + 0.45f * across);
+            float w = std::pow(s, 1.1f) * (0.5f + 0.4f * across);
             return Blend(kPelvis, p.x >= 0 ? kThighL : kThighR, w);
         });
     }

@@ -91,7 +91,7 @@ Pose EmbraceGirl() {
     p.headBend = -6;
     p.headTurn = 28;
     p.headSide = 10;
-    p.armL = p.armR = Limb{118, 22, -40, 80, 10};
+    p.armL = p.armR = Limb{104, 30, -80, 75, 10};
     p.legL = Limb{0, 2, 0, 4, 0};
     p.legR = Limb{10, 2, 0, 22, 0};
     return p;
@@ -101,7 +101,7 @@ Pose EmbraceMan() {
     p.spineBend = 6;
     p.headBend = 18;
     p.headTurn = -22;
-    p.armL = p.armR = Limb{62, 14, -80, 95, 0};
+    p.armL = p.armR = Limb{46, 34, -85, 100, 0};
     p.legL = p.legR = Limb{2, 3, 0, 4, 0};
     return p;
 }
@@ -416,8 +416,8 @@ std::vector<PackFile> MakeLoversSlow(bool man) {
                 man ? m.parts : g.parts, {}};
     for (int k = 0; k < 24; ++k) {
         float ph = 2 * kPi * k / 24;
-        Pose pg = Facing(EmbraceGirl(), 90, -3.3f);
-        Pose pm = Facing(EmbraceMan(), -90, 3.4f);
+        Pose pg = Facing(EmbraceGirl(), 90, -2.0f);
+        Pose pm = Facing(EmbraceMan(), -90, 2.1f);
         pg.headSide += 4 * std::sin(ph);
         pg.spineTwist = 3 * std::sin(ph + 0.5f);
         pm.headSide = 3 * std::sin(ph + 1);
@@ -464,15 +464,15 @@ std::vector<PackFile> MakeEmbrace(bool man) {
     g1.armL = g1.armR = Limb{100, 35, -20, 50, 0};
     g1.legL = Limb{14, 2, 0, 20, 0};
     g1.legR = Limb{-6, 2, 0, 16, 0};
-    std::vector<Key> girlKeys = {{0, Facing(g0, 90, -9.5f)}, {0.8f, Facing(g1, 90, -5.0f)},
-                                 {1.6f, Facing(EmbraceGirl(), 90, -3.3f)}};
+    std::vector<Key> girlKeys = {{0, Facing(g0, 90, -9.5f)}, {0.8f, Facing(g1, 90, -4.0f)},
+                                 {1.6f, Facing(EmbraceGirl(), 90, -2.0f)}};
     Pose m0 = Standing();
     m0.armL = m0.armR = Limb{22, 26, 0, 22, 0};
     m0.headBend = -4;
     Pose m1 = Mix(m0, EmbraceMan(), 0.5f);
     m1.armL = m1.armR = Limb{50, 32, -40, 45, 0};
-    std::vector<Key> manKeys = {{0, Facing(m0, -90, 5.5f)}, {0.8f, Facing(m1, -90, 4.2f)},
-                                {1.6f, Facing(EmbraceMan(), -90, 3.4f)}};
+    std::vector<Key> manKeys = {{0, Facing(m0, -90, 5.5f)}, {0.8f, Facing(m1, -90, 3.2f)},
+                                {1.6f, Facing(EmbraceMan(), -90, 2.1f)}};
     for (int k = 0; k < 17; ++k) {
         float t = k / 10.0f;
         Posed posed = man ? PoseBody(m, AtTime(manKeys, t)) : PoseBody(g, AtTime(girlKeys, t));

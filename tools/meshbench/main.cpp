@@ -2,7 +2,7 @@
 // on an offscreen GL window, then morphs and draws each one a few hundred
 // times, and reports the load time and the time per draw.
 //
-//   mirelune-meshbench [--data DIR] [--draws N] [--png DIR]
+//   mirelune-meshbench [--data DIR] [--draws N] [--png DIR] [--distance D]
 //
 // Without --data the models are generated first into a temporary folder.
 // With --png one picture of each character, drawn mid-animation the way the
@@ -59,13 +59,15 @@ float HeadingTowardPlusX(const std::string& shd) {
 int main(int argc, char** argv) {
     std::string data, png;
     int draws = 300;
+    float distance = 70;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--data" && i + 1 < argc) data = argv[++i];
         else if (a == "--draws" && i + 1 < argc) draws = std::atoi(argv[++i]);
         else if (a == "--png" && i + 1 < argc) png = argv[++i];
+        else if (a == "--distance" && i + 1 < argc) distance = static_cast<float>(std::atof(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: mirelune-meshbench [--data DIR] [--draws N] [--png DIR]\n");
+            std::fprintf(stderr, "usage: mirelune-meshbench [--data DIR] [--draws N] [--png DIR] [--distance D]\n");
             return 2;
         }
     }
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
         clock.duration = 1e6f;
         const bool fly = path.find("mfly") != std::string::npos;
         const bool head = path.find("head") != std::string::npos;
-        Camera(head ? 30.0f : 70.0f, head ? 4.0f : 16.0f, head ? 0.0f : 11.0f);
+        Camera(head ? 30.0f : distance, head ? 4.0f : 16.0f, head ? 0.0f : 11.0f);
         glFinish();
         auto t1 = Clock::now();
         for (int k = 0; k < draws; ++k) {
@@ -160,6 +162,34 @@ int main(int argc, char** argv) {
             glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             std::string name = fs::path(path).stem().string();
             platform::SavePng(png + "/" + name + ".png", 640, 480, pixels.data());
+        }
+    }
+    // The couples, drawn together as their scenes place them.
+    if (!png.empty()) {
+        struct Pair {
+            const char* a;
+            const char* b;
+            float heading;
+            float time;
+            const char* name;
+        };
+        const Pair pairs[] = {{"base/slow/sgirl.shd", "base/slow/sman.shd", -60.9f, 3.0f, "pair_slow"},
+                              {"base/acour/agirl.shd", "base/acour/aman.shd", 0.0f, 1.6f, "pair_embrace"},
+                              {"base/acour/egirl.shd", "base/acour/eman.shd", 270.0f, 0.5f, "pair_walk"}};
+        for (const Pair& p : pairs) {
+            Mdk a(p.a), b(p.b);
+            SceneClock clock;
+            clock.duration = 1e6f;
+            clock.elapsed = p.time;
+            glClearColor(0.35f, 0.4f, 0.5f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            Camera(60, 16, 11);
+            a.DrawLit(0, 0, 0, 90, 0, p.heading, &clock);
+            b.DrawLit(0, 0, 0, 90, 0, p.heading, &clock);
+            glFinish();
+            std::vector<uint8_t> pixels(640 * 480 * 4);
+            glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            platform::SavePng(png + "/" + p.name + ".png", 640, 480, pixels.data());
         }
     }
     std::printf("total load %.1f ms, %d messages\n", totalLoad * 1e3, g_messages);
