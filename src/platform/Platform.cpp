@@ -271,11 +271,18 @@ bool PollEvent(Event& out) {
         default:
             break;
     }
+    // The input state as of now; a press that this very event reports counts
+    // as held even when its release was queued right behind it (SDL updates
+    // the state for every queued event at once).
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    out.escapeDown = keys && keys[SDL_SCANCODE_ESCAPE];
+    out.escapeDown = (keys && keys[SDL_SCANCODE_ESCAPE]) ||
+                     (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
     Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    bool pressed = e.type == SDL_MOUSEBUTTONDOWN &&
+                   (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_MIDDLE ||
+                    e.button.button == SDL_BUTTON_RIGHT);
     out.mouseButtonDown =
-        (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0;
+        pressed || (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0;
     return true;
 }
 

@@ -4,13 +4,15 @@
 # command lines exit 2.
 set -u
 bin="$1"
+data="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
 fail() { echo "FAIL: $*"; exit 1; }
 
 for run in 1 2; do
-  "$bin" --headless --fixed-fps 30 --size 320x240 --screenshot "1:1.0:$work/run$run.png" \
+  "$bin" --headless --fixed-fps 30 --size 320x240 --data "$data" --scene 1 \
+    --screenshot "1:1.0:$work/run$run.png" \
     || fail "run $run exited $?"
   [ -s "$work/run$run.png" ] || fail "run $run wrote no screenshot"
 done
@@ -20,8 +22,7 @@ size=$(od -An -tu1 -j16 -N8 "$work/run1.png" | tr -s ' ')
 
 # A relative screenshot path is taken from where the program was started,
 # even when the run reads its data from elsewhere.
-mkdir -p "$work/data"
-(cd "$work" && "$bin" --headless --fixed-fps 30 --size 160x120 --data "$work/data" \
+(cd "$work" && "$bin" --headless --fixed-fps 30 --size 160x120 --data "$data" --scene 1 \
     --screenshot 1:0:start.png) || fail "relative screenshot run failed"
 [ -s "$work/start.png" ] || fail "relative screenshot path not kept"
 

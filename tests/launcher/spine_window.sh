@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The program in a real window on an X display (started here with Xvfb):
-# the window is titled "Demo", and both Escape and the close button end the
-# show with exit code 0.
+# The program in a real window on an X display (started here with Xvfb),
+# playing the data set in the given folder: the window is titled "Demo", and
+# both Escape and the close button end the show with exit code 0. Escape or
+# a close during loading takes effect when the first scene looks at its
+# messages.
 set -u
 bin="$1"
 closer="$2"
+data="$3"
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
   echo "xvfb-run or xdotool missing: skipped"; exit 77; }
 
@@ -18,7 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # Starts the show in a window, waits for it, then runs the given action.
 play_and() {
-  "$bin" --windowed --size 320x240 &
+  "$bin" --windowed --size 320x240 --data "$data" &
   local pid=$! window="" i
   for i in $(seq 1 300); do
     window=$(xdotool search --name '^Demo$' 2>/dev/null | head -n 1)
@@ -31,7 +34,7 @@ play_and() {
   fi
   sleep 0.5
   "$@" "$window"
-  for i in $(seq 1 100); do
+  for i in $(seq 1 3000); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -41,8 +43,10 @@ inline Bytes TinyGreyJpeg() {
 // A fresh directory for one test's files, removed with the object.
 class TempDir {
 public:
+    // The process id keeps tests that run side by side out of each other's way.
     explicit TempDir(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / ("mirelune-" + name)) {
+        : path_(std::filesystem::temp_directory_path() /
+                ("mirelune-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
