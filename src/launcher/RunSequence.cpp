@@ -75,6 +75,8 @@ int RunDemo(const RunOptions& options) {
     } else {
         UnscrambleContainer("mirel.mrv", "mirel.tmp");
         ExtractContainer("mirel.tmp");
+        // The loaders read "base/..." from the unpacked tree.
+        EnterUnpackFolder();
     }
 
     switch (StartDemo()) {
