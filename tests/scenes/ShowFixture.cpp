@@ -1,0 +1,76 @@
+#include "scenes/ShowFixture.h"
+
+#include "display/GLWindow.h"
+#include "display/LoadingConsole.h"
+#include "launcher/DemoSettings.h"
+#include "particles/PstFile.h"
+#include "platform/Time.h"
+#include "support/GLTestContext.h"
+#include "text/Fonts.h"
+
+namespace showfix {
+
+const std::vector<std::string>& CharacterFiles() {
+    static const std::vector<std::string> files = {
+        "base/girl/girl_foret.shd", "base/girl/girl_down.shd", "base/girl/girl_tombe.shd",
+        "base/man/nman.shd",        "base/man/wman.shd",       "base/man/dman.shd",
+        "base/slow/sgirl.shd",      "base/slow/sman.shd",      "base/slow/sdgirl.shd",
+        "base/head/head.shd",       "base/man/mfly.shd",       "base/man/pman.shd",
+        "base/gus/gus.shd",         "base/acour/agirl.shd",    "base/acour/aman.shd",
+        "base/acour/egirl.shd",     "base/acour/eman.shd",
+    };
+    return files;
+}
+
+const std::vector<std::string>& ParticleFiles() {
+    static const std::vector<std::string> files = {
+        "base/title/title.pst", "base/title/title2.pst", "base/gus/gus.pst",
+        "base/world/love.pst",  "base/world/end1.pst",   "base/world/end2.pst",
+    };
+    return files;
+}
+
+StubShowData::StubShowData(const std::string& name) : dir_(name) {
+    // One frame of no vertices: frame count 1, vertex count 0.
+    dir_.Write("base/stub.frm", meshfix::Cat({meshfix::U32(1), meshfix::U32(0)}));
+    for (const std::string& shd : CharacterFiles())
+        dir_.WriteText(shd, "[MDK] base/stub.frm stub/ base/stub.3ds 0 10 1\n");
+    PstDefinition pst;
+    pst.capacity = 4;
+    pst.texture = "base/stub.jpg";
+    for (const std::string& file : ParticleFiles()) WritePstFile(file, pst);
+}
+
+ShowSession::ShowSession(int framesPerSecond) {
+    ready_ = EnsureGLTestContext();
+    if (!ready_) return;
+    DemoSettings.width = kTestWindowWidth;
+    DemoSettings.height = kTestWindowHeight;
+    DemoSettings.design = true;
+    ResizeGLScene(kTestWindowWidth, kTestWindowHeight);
+    platform::UseFixedFrameRate(framesPerSecond);
+    g_abortFlag = false;
+    g_showRunning = false;
+    BuildFonts();
+    CreateLoadingConsole();
+}
+
+ShowSession::~ShowSession() {
+    if (!ready_) return;
+    DestroyLoadingConsole();
+    DeleteFonts();
+    platform::UseFixedFrameRate(0);
+    g_abortFlag = false;
+    g_showRunning = false;
+}
+
+std::vector<std::string> ConsoleLines() {
+    std::vector<std::string> lines;
+    if (!g_console) return lines;
+    for (int i = 0; i < LoadingConsole::kLines; ++i) {
+        if (g_console->Line(i)[0] != '\0') lines.emplace_back(g_console->Line(i));
+    }
+    return lines;
+}
+
+}  // namespace showfix

@@ -1,0 +1,51 @@
+// What the show-level tests share: the smallest data set the load manifest
+// runs through, and a session with the GL context, the fonts, the loading
+// console and deterministic time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "meshes/MeshFixtures.h"
+
+namespace showfix {
+
+// The character files of the manifest, in manifest order.
+const std::vector<std::string>& CharacterFiles();
+// The particle-system files of the manifest, in manifest order.
+const std::vector<std::string>& ParticleFiles();
+
+// A fresh working folder in which every character is a one-frame character
+// without a model (it loads silently) and every particle system a default
+// definition. Everything else is missing, which the classes report and go
+// past, so LoadDemo runs to the end.
+class StubShowData {
+public:
+    explicit StubShowData(const std::string& name);
+
+private:
+    meshfix::WorkDir dir_;
+};
+
+// GL context at 640 x 480 with DemoSettings to match, frames at a fixed rate,
+// message boxes recorded, fonts and the loading console made; all undone at
+// the end. The abort and show-running flags start clear.
+class ShowSession {
+public:
+    explicit ShowSession(int framesPerSecond = 10);
+    ~ShowSession();
+    ShowSession(const ShowSession&) = delete;
+    ShowSession& operator=(const ShowSession&) = delete;
+
+    bool Ready() const { return ready_; }
+    const meshfix::MessageRecorder& Messages() const { return messages_; }
+
+private:
+    bool ready_ = false;
+    meshfix::MessageRecorder messages_;
+};
+
+// The console's lines, oldest first, without the empty ones.
+std::vector<std::string> ConsoleLines();
+
+}  // namespace showfix
