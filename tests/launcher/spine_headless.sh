@@ -12,9 +12,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 for run in 1 2; do
   "$bin" --headless --fixed-fps 30 --size 320x240 --data "$data" --scene 1 \
-    --screenshot "1:1.0:$work/run$run.png" \
+    --screenshot "0:0:$work/load$run.png" --screenshot "1:1.0:$work/run$run.png" \
     || fail "run $run exited $?"
   [ -s "$work/run$run.png" ] || fail "run $run wrote no screenshot"
+  # Scene 0 is the start-up and loading: its first frame shows the console.
+  [ -s "$work/load$run.png" ] || fail "run $run wrote no loading screenshot"
+  head -c 8 "$work/load$run.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' \
+    || fail "loading screenshot is not a PNG"
 done
 cmp -s "$work/run1.png" "$work/run2.png" || fail "two runs gave different pictures"
 size=$(od -An -tu1 -j16 -N8 "$work/run1.png" | tr -s ' ')
