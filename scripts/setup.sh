@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libjpeg62-turbo-dev libfreetype-dev fonts-liberation2 libpng-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
