@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "display/CutTransitions.h"
+#include "display/GLWindow.h"
+#include "display/SceneClock.h"
+#include "launcher/DemoSettings.h"
+#include "platform/GL.h"
+#include "scenes/Actors.h"
+#include "scenes/FilmLook.h"
+#include "scenes/SceneLoop.h"
+#include "scenes/ShowFixture.h"
+#include "support/GLTestContext.h"
+#include "text/Feedback.h"
+#include "textures/TextureTable.h"
+
+namespace {
+
+using showfix::ShowSession;
+
+int Millis(float seconds) { return static_cast<int>(std::lround(seconds * 1000.0f)); }
+
+// The events of a scene's frames, as "step@ms".
+std::vector<std::string> g_events;
+void RecordPresent(int scene, const SceneClock& clock) {
+    g_events.push_back("present" + std::to_string(scene) + "@" + std::to_string(Millis(clock.elapsed)));
+}
+
+void MakeRenderTargets() {
+    for (int slot : {1, 15, 16, 18}) {
+        if (MainTextures[slot] == 0) CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, slot);
+    }
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ReadPixel(int x, int y) {
+    unsigned char p[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+Rgb SlotTexel(int slot, int x, int y) {
+    std::vector<unsigned char> rgb(512 * 512 * 3);
+    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    const size_t i = (static_cast<size_t>(y) * 512 + static_cast<size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+void FillSlot(int slot, unsigned char grey) {
+    std::vector<unsigned char> rgb(512 * 512 * 3, grey);
+    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 512, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void ClearTo(float grey) {
+    glClearColor(grey, grey, grey, 1.0f);
+    ClearFrame();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// A scene of the test's own: half a second, one flash cut at 0.25 s.
+constexpr SceneCut kOneCut[] = {{0.25f, CutFlashFade}};
+SceneSpec TestScene(int number, std::span<const SceneCut> cuts = kOneCut) {
+    return SceneSpec{number, "TestScene", 0.5f, 0.0f, cuts, 0.1f, {}, {}, {}, {}, {}, {}, -1};
+}
+
+class SceneFrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session_.Ready());
+        MakeRenderTargets();
+        g_events.clear();
+        SetSceneFrameObserver(RecordPresent);
+    }
+    void TearDown() override {
+        SetSceneFrameObserver(nullptr);
+        DemoSettings.design = true;
+    }
+
+    // Steps that record what runs and at which time.
+    SceneSteps RecordingSteps(SceneClock& clock) {
+        SceneSteps steps;
+        auto at = [&clock](const char* what) {
+            return [&clock, what] { g_events.push_back(std::string(what) + "@" + std::to_string(Millis(clock.elapsed))); };
+        };
+        steps.offscreen = at("offscreen");
+        steps.shots = at("shots");
+        steps.underCuts = at("under");
+        steps.overCuts = at("over");
+        steps.captions = at("captions");
+        return steps;
+    }
+
+    ShowSession session_{20};
+};
+
+TEST_F(SceneFrameworkTest, FramesRunTheStepsInOrderAndTheCaptureFrameIsNeverShown) {
+    const SceneSpec scene = TestScene(4);
+    SceneClock clock;
+    BeginScene(scene, clock);
+    EXPECT_EQ(CutList.count, 1);
+    EXPECT_FLOAT_EQ(CutList.times[0], 0.25f);
+    RunSceneFrames(scene, clock, RecordingSteps(clock));
+
+    std::vector<std::string> expected;
+    auto frame = [&](int drawn, bool shown) {
+        const std::string t = "@" + std::to_string(drawn);
+        for (const char* step : {"offscreen", "shots", "under", "over"}) expected.push_back(step + t);
+        if (shown) {
+            expected.push_back("captions" + t);
+            expected.push_back("present4" + t);
+        }
+    };
+    for (int ms = 0; ms <= 500; ms += 50) {
+        // The frame reaching the cut draws the previous time once more, unseen.
+        if (ms == 250) frame(200, false);
+        frame(ms, true);
+    }
+    EXPECT_EQ(g_events, expected);
+    EXPECT_TRUE(CutList.done[0]);
+    EXPECT_FALSE(g_showRunning);  // only the first scene sets it
+}
+
+TEST_F(SceneFrameworkTest, DesignOffDrawsNoCaptionsAndTheFirstSceneSetsShowRunning) {
+    DemoSettings.design = false;
+    const SceneSpec scene = TestScene(1, {});
+    SceneClock clock;
+    BeginScene(scene, clock);
+    RunSceneFrames(scene, clock, RecordingSteps(clock));
+    EXPECT_TRUE(g_showRunning);
+    int captions = 0, presents = 0;
+    for (const std::string& e : g_events) {
+        captions += e.rfind("captions", 0) == 0;
+        presents += e.rfind("present1", 0) == 0;
+    }
+    EXPECT_EQ(captions, 0);
+    EXPECT_EQ(presents, 11);
+}
+
+TEST_F(SceneFrameworkTest, ScenesArrangingTheirOwnLayersDrawThemWhateverTheDesign) {
+    for (bool design : {true, false}) {
+        DemoSettings.design = design;
+        const SceneSpec scene = TestScene(3, {});
+        SceneClock clock;
+        BeginScene(scene, clock);
+        SceneSteps steps = RecordingSteps(clock);
+        int layers = 0;
+        steps.layers = [&] { ++layers; };
+        RunSceneFrames(scene, clock, steps);
+        EXPECT_EQ(layers, 11) << design;
+        for (const std::string& e : g_events) EXPECT_NE(e.rfind("captions", 0), 0u) << e;
+        g_events.clear();
+    }
+}
+
+TEST_F(SceneFrameworkTest, WorldAndOverlayLensesAroundTheShots) {
+    SceneSpec scene = TestScene(7, {});
+    scene.projection = {45.0f, 2.0f, 1000.0f};
+    scene.world = {90.0f, 2.0f, 1000.0f};
+    scene.overlay = {45.0f, 2.0f, 1400.0f};
+    auto yScale = [] {
+        GLfloat m[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, m);
+        return m[5];
+    };
+    SceneClock clock;
+    BeginScene(scene, clock);
+    EXPECT_NEAR(yScale(), 1.0 / std::tan(22.5 * M_PI / 180.0), 1e-4);
+    std::vector<float> inShots, underCuts;
+    SceneSteps steps;
+    steps.shots = [&] { inShots.push_back(yScale()); };
+    steps.underCuts = [&] { underCuts.push_back(yScale()); };
+    RunSceneFrames(scene, clock, steps);
+    ASSERT_FALSE(inShots.empty());
+    for (float s : inShots) EXPECT_NEAR(s, 1.0, 1e-4);
+    for (float s : underCuts) EXPECT_NEAR(s, 1.0 / std::tan(22.5 * M_PI / 180.0), 1e-4);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
+TEST_F(SceneFrameworkTest, AbortEndsTheLoopAtTheNextCheckAndTheEndCaptureIsStillDrawn) {
+    SceneSpec scene = TestScene(2, {});
+    scene.endCaptureSlot = 1;
+    FillSlot(1, 0);
+    SceneClock clock;
+    BeginScene(scene, clock);
+    SceneSteps steps;
+    steps.shots = [&] {
+        if (clock.elapsed >= 0.2f) g_abortFlag = true;
+    };
+    RunSceneFrames(scene, clock, steps);
+    // The frame that saw the abort is finished and shown; no frame follows.
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.back(), "present2@200");
+    EXPECT_EQ(g_events.size(), 5u);
+
+    bool drawn = false;
+    FinishScene(scene, [&] {
+        drawn = true;
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 512);
+        ClearTo(0.6f);
+    });
+    EXPECT_TRUE(drawn);
+    EXPECT_NEAR(SlotTexel(1, 100, 100).r, 153, 1);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kTestWindowWidth);
+    EXPECT_EQ(viewport[3], kTestWindowHeight);
+    // The next scene returns at once.
+    g_events.clear();
+    const SceneSpec next = TestScene(3, {});
+    SceneClock nextClock;
+    BeginScene(next, nextClock);
+    RunSceneFrames(next, nextClock, RecordingSteps(nextClock));
+    EXPECT_TRUE(g_events.empty());
+    g_abortFlag = false;
+}
+
+// ---- openings and endings -----------------------------------------------------
+
+TEST_F(SceneFrameworkTest, FadesOverAQuarterGreyFrame) {
+    using K = SceneFadeKind;
+    const struct {
+        SceneFade fade;
+        float t;
+        int grey;  // the frame after the fade, from 64
+    } cases[] = {
+        {{K::FromBlack, 0.0f, 1.0f}, 0.0f, 0},
+        {{K::FromBlack, 0.0f, 1.0f}, 0.5f, 32},
+        {{K::FromBlack, 0.0f, 1.0f}, 1.0f, 64},
+        {{K::FromBlack, 0.0f, 5.0f}, 4.0f, 51},
+        {{K::FromWhite, 0.2f, 1.2f}, 0.2f, 255},
+        {{K::FromWhite, 0.2f, 1.2f}, 0.7f, 192},
+        {{K::FromWhite, 0.2f, 1.2f}, 1.2f, 64},
+        {{K::ToBlack, 212.0f, 214.0f}, 211.9f, 64},
+        {{K::ToBlack, 212.0f, 214.0f}, 213.0f, 32},
+        {{K::ToBlack, 212.0f, 214.0f}, 214.0f, 0},
+        {{K::ToWhite, 7.0f, 8.0f}, 7.0f, 64},
+        {{K::ToWhite, 7.0f, 8.0f}, 7.5f, 192},
+        {{K::ToWhite, 7.5f, 8.0f}, 8.0f, 255},
+        {{K::FlashPulse, 23.5f, 24.5f}, 23.4f, 64},
+        {{K::FlashPulse, 23.5f, 24.5f}, 23.75f, 192},
+        {{K::FlashPulse, 23.5f, 24.5f}, 24.0f, 255},
+        {{K::FlashPulse, 23.5f, 24.5f}, 24.25f, 192},
+        {{K::FlashPulse, 23.5f, 24.5f}, 24.6f, 64},
+        {{K::CutIntoNext}, 3.0f, 64},
+        {{K::None}, 3.0f, 64},
+    };
+    for (const auto& c : cases) {
+        ClearTo(64.0f / 255.0f);
+        DrawSceneFade(c.fade, c.t);
+        EXPECT_NEAR(ReadPixel(320, 240).r, c.grey, 2)
+            << static_cast<int>(c.fade.kind) << " at " << c.t;
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    }
+}
+
+TEST_F(SceneFrameworkTest, OpeningTransitionsFromASlot) {
+    FillSlot(15, 200);
+    const SceneFade wipe{SceneFadeKind::TransitionFrom, 0.0f, 1.5f, 15, CutWipeRight};
+    ClearTo(0.0f);
+    DrawSceneFade(wipe, 0.0f);  // factor 1: the whole picture
+    EXPECT_NEAR(ReadPixel(320, 240).r, 200, 2);
+    ClearTo(0.0f);
+    DrawSceneFade(wipe, 0.75f);  // half way: the left half is gone
+    EXPECT_EQ(ReadPixel(100, 240).r, 0);
+    EXPECT_NEAR(ReadPixel(540, 240).r, 200, 2);
+    ClearTo(0.0f);
+    DrawSceneFade(wipe, 1.5f);  // over
+    EXPECT_EQ(ReadPixel(600, 240).r, 0);
+}
+
+TEST_F(SceneFrameworkTest, ClosingPictureLevels) {
+    const SceneFade fade{SceneFadeKind::ClosingPicture, 91.0f, 102.0f, 19, 0, 3.0f};
+    const std::pair<float, float> cases[] = {{91.0f, 0.0f}, {92.5f, 0.5f}, {94.0f, 1.0f},
+                                             {98.9f, 1.0f}, {100.5f, 0.5f}, {102.0f, 0.0f}};
+    for (auto [t, level] : cases) EXPECT_NEAR(ClosingPictureLevel(fade, t), level, 1e-5) << t;
+}
+
+TEST_F(SceneFrameworkTest, RecedingPictureMultipliesTheFrameAndEndsBlack) {
+    if (MainTextures[11] == 0) CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 11);
+    FillSlot(11, 128);
+    const SceneFade fade{SceneFadeKind::RecedingPicture, 35.0f, 40.0f, 11, 0, 0.5f};
+    const struct {
+        float t;
+        int grey;  // the frame, from 200
+    } cases[] = {{34.9f, 200}, {35.0f, 100}, {39.75f, 50}, {40.0f, 0}};
+    for (const auto& c : cases) {
+        PrepareSceneFade(fade, c.t);
+        ClearTo(200.0f / 255.0f);
+        DrawSceneFade(fade, c.t);
+        EXPECT_NEAR(ReadPixel(320, 240).r, c.grey, 3) << c.t;
+    }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kTestWindowWidth);
+}
+
+// ---- layers -------------------------------------------------------------------
+
+TEST_F(SceneFrameworkTest, EchoLayersMoveTowardTheViewerAndDarken) {
+    OrthoBox box(-4, 4, -3, 3, 10);
+    auto polygons = CapturePolygons([] { EchoLayers(MainTextures, 16, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f); });
+    // Ten quads, each possibly split into two triangles.
+    ASSERT_TRUE(polygons.size() == 10u || polygons.size() == 20u);
+    const size_t per = polygons.size() / 10;
+    for (size_t i = 0; i < 10; ++i) {
+        for (size_t k = 0; k < per; ++k) {
+            for (const FeedbackVertex& v : polygons[i * per + k]) {
+                EXPECT_NEAR(box.Z(v), -3.6 + i / 12.0, 1e-3) << i;
+                EXPECT_NEAR(v.r, 0.4 - i / 25.5, 1e-4) << i;
+                EXPECT_NEAR(std::fabs(box.X(v)), 2.0, 1e-3);
+                EXPECT_NEAR(v.t, box.Y(v) > 0 ? 1.0 : 0.0, 1e-4);  // captured picture
+            }
+        }
+    }
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(SceneFrameworkTest, FilmLookDrawsNothingWithDesignOff) {
+    int captions = 0;
+    SceneClock clock;
+    clock.elapsed = 3.0f;
+    DemoSettings.design = false;
+    ClearTo(0.5f);
+    DrawFilmLook(FilmOrder::CaptionsOverScratches, clock, [&] { ++captions; });
+    EXPECT_EQ(captions, 0);
+    EXPECT_EQ(ReadPixel(320, 240).r, 128);
+    DemoSettings.design = true;
+    DrawFilmLook(FilmOrder::CaptionsFirst, clock, [&] { ++captions; });
+    EXPECT_EQ(captions, 1);
+}
+
+TEST_F(SceneFrameworkTest, EndCaptureCopiesTheShotAndRestoresTheScreen) {
+    FillSlot(15, 0);
+    EndCapture(15, [] { ClearTo(0.8f); });
+    EXPECT_NEAR(SlotTexel(15, 500, 300).r, 204, 1);
+    EXPECT_EQ(ReadPixel(10, 10).r, 0);  // cleared again
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kTestWindowWidth);
+}
+
+// ---- actors -------------------------------------------------------------------
+
+TEST(ActorRules, TerrainShadeUnderAnActor) {
+    // A 4 x 4 grid of 32-unit cells; byte = 16 x row + column.
+    std::vector<uint8_t> shade(16);
+    for (int i = 0; i < 16; ++i) shade[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 4) * 16 + i % 4);
+    const struct {
+        float x, z;
+        int cell;  // the byte read
+    } cases[] = {
+        {0, 0, 0},       {31.9f, 0, 0},      {32, 0, 1},         {0, 32, 16},
+        {100, 70, 35},   {127.9f, 127.9f, 51},
+        {-5, 40, 16},    {200, 40, 19},      {40, 1000, 49},     {-1, -1, 0},  // off the grid
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(TerrainShadeLevel(shade.data(), 4, 32, c.x, c.z), c.cell / 255.0f)
+            << c.x << "," << c.z;
+    }
+    EXPECT_FLOAT_EQ(TerrainShadeLevel(nullptr, 4, 32, 1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(TerrainShadeLevel(shade.data(), 0, 32, 1, 1), 1.0f);
+}
+
+TEST(ActorRules, HeadingUsesTheHorizontalPartAnd314) {
+    const double perDegree = 180.0 / 3.14;
+    const struct {
+        CVector d;
+        double degrees;
+    } cases[] = {
+        {{0, 0, 1}, 0.0},
+        {{1, 0, 0}, M_PI / 2 * perDegree},
+        {{-1, 0, 0}, M_PI / 2 * perDegree},  // no sign: the scenes add it
+        {{0, 0, -3}, M_PI * perDegree},
+        {{1, 50, 1}, M_PI / 4 * perDegree},   // the height is ignored
+        {{0, 7, 0}, 0.0},                     // no horizontal part
+    };
+    for (const auto& c : cases) EXPECT_NEAR(HeadingDegrees(c.d), c.degrees, 1e-3);
+}
+
+}  // namespace
