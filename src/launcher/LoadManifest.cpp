@@ -14,6 +14,7 @@
 #include "paths/Path.h"
 #include "platform/GL.h"
 #include "textures/TextureTable.h"
+#include "world/CMap.h"
 
 DemoAssetRecord DemoAssets;
 
@@ -105,11 +106,6 @@ void InitTearDrops() {}
 void FreeTearDrops() {}
 // Metaballs: grid size, ball table, Metaballs::InitGrid.
 void ConfigureMetaballs(int, const MetaBall (&)[4]) {}
-
-// CMap: a terrain world, and the animation of the camera it owns.
-CMap* CreateMap(const char*) { return nullptr; }
-void AnimateMapCamera(CMap*, const char*) {}
-void FreeMap(CMap*&) {}
 
 // ---- the manifest -------------------------------------------------------------
 
@@ -234,10 +230,10 @@ void LoadManifestRow(int number) {
             LoadMainTextures();
             break;
         case K::Map:
-            Slot<CMap>(*row) = CreateMap(row->name);
+            Slot<CMap>(*row) = new CMap(row->name);
             break;
         case K::MapCamera:
-            AnimateMapCamera(Slot<CMap>(*row), row->name);
+            if (CMap* map = Slot<CMap>(*row); map && map->camera) map->camera->LoadCamAnim(row->name);
             break;
         case K::Character:
             Slot<Mdk>(*row) = new Mdk(row->name);
@@ -286,7 +282,7 @@ void FreeManifestRow(int number) {
         case K::Textures:   // the textures go with the GL context
         case K::MapCamera:  // lives in its map
             break;
-        case K::Map: FreeMap(Slot<CMap>(*row)); break;
+        case K::Map: Drop<CMap>(*row); break;
         case K::Character: Drop<Mdk>(*row); break;
         case K::Path: Drop<Path>(*row); break;
         case K::Particles: Drop<CPart_System>(*row); break;

@@ -19,6 +19,7 @@
 #include "scenes/SceneLoop.h"
 #include "scenes/ShowFixture.h"
 #include "textures/TextureTable.h"
+#include "world/CMap.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ TEST(LoadManifest, EachRowLogsItsOwnLinesInManifestOrder) {
     ASSERT_TRUE(session.Ready());
     const std::vector<std::pair<int, std::string>> firstLines = {
         {1, "... base/picts/screen.jpg"},
-        {2, ""},  // terrain maps: not part of the program yet
-        {3, ""},
+        {2, "*** Loading CMap base/foret/foret.map"},
+        {3, "*** Loading CamAnim base/foret/foret.cam"},
         {4, "*** Loading Mdk base/girl/girl_foret.shd"},
         {5, "*** Loading Mdk base/girl/girl_down.shd"},
         {6, "*** Loading Path base/foret/girl.pat"},
@@ -136,13 +137,13 @@ TEST(LoadManifest, EachRowLogsItsOwnLinesInManifestOrder) {
         {32, "*** Loading Mdk base/slow/sman.shd"},
         {33, "*** Loading Mdk base/slow/sdgirl.shd"},
         {34, "*** Loading Mdk base/head/head.shd"},
-        {35, ""},
-        {36, ""},
+        {35, "*** Loading CMap base/paradi/paradi.map"},
+        {36, "*** Loading CamAnim base/paradi/paradi.cam"},
         {37, "*** Loading Mdk base/man/mfly.shd"},
         {38, "*** Loading Mdk base/man/pman.shd"},
         {39, "*** Loading Mdk base/gus/gus.shd"},
-        {40, ""},
-        {41, ""},
+        {40, "*** Loading CMap base/world/world.map"},
+        {41, "*** Loading CamAnim base/world/world.cam"},
         {42, "... Loading CPart_System base/gus/gus.pst"},
         {43, "*** Loading Path base/world/girl.pat"},
         {44, "*** Loading Mdk base/acour/agirl.shd"},
@@ -197,6 +198,12 @@ TEST(LoadManifest, LoadDemoFillsTheTablesOwnsTheAssetsAndEndsQuiet) {
     }
 
     const DemoAssetRecord& a = DemoAssets;
+    // Each world carries its camera, animated by the row after it.
+    for (const CMap* m : {a.foretMap, a.paradiMap, a.worldMap}) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->gridSize, 8);
+        EXPECT_NE(m->camera, nullptr);
+    }
     for (const Mdk* m : {a.girlForet, a.girlDown, a.girlTombe, a.nman, a.wman, a.dman, a.sgirl,
                          a.sman, a.sdgirl, a.head, a.mfly, a.pman, a.gus, a.agirl, a.aman,
                          a.egirl, a.eman})
@@ -229,6 +236,8 @@ TEST(LoadManifest, LoadDemoFillsTheTablesOwnsTheAssetsAndEndsQuiet) {
     EXPECT_EQ(a.slowCamera, nullptr);
     EXPECT_EQ(a.end2Particles, nullptr);
     EXPECT_EQ(a.worldEndPath, nullptr);
+    EXPECT_EQ(a.foretMap, nullptr);
+    EXPECT_EQ(a.worldMap, nullptr);
     EXPECT_EQ(ScratchTable.count, 0);
     // The console comes back for the teardown.
     EXPECT_FALSE(g_console->Hidden());
@@ -282,10 +291,27 @@ TEST(PlayDemo, AbortWhileLoadingUnwindsTheScenesAtOnceAndTearsDownInFull) {
     const std::vector<std::string> lines = ConsoleLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "*** Demo stopped ***");
-    int freedMeshes = 0;
-    for (const std::string& line : lines) freedMeshes += line == "- Freeing Mesh";
-    // 22 models are freed (17 characters, 5 meshes); the last 40 lines hold 19.
-    EXPECT_EQ(freedMeshes, 19);
+    // The end of the teardown, from the paradise world on (row 35): each
+    // world frees its object set and its sky box's two meshes; each character
+    // its model.
+    std::vector<std::string> tail;
+    auto model = [&] {
+        tail.push_back("- Freeing Mesh");
+        tail.push_back("... freeing mats (0)");
+    };
+    auto world = [&] {
+        for (const char* line : {"*** Freeing CMap", "- Freeing CObjects", "- Freeing CSkyBox"})
+            tail.push_back(line);
+        model();
+        model();
+    };
+    world();                               // 35
+    for (int i = 0; i < 3; ++i) model();   // 37, 38, 39: characters
+    world();                               // 40
+    for (int i = 0; i < 4; ++i) model();   // 44, 45, 47, 48 (46 is a particle system)
+    tail.push_back("*** Demo stopped ***");
+    ASSERT_GE(lines.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()), tail);
     EXPECT_TRUE(g_abortFlag);
 }
 

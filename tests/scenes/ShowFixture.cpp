@@ -5,6 +5,7 @@
 #include "launcher/DemoSettings.h"
 #include "particles/PstFile.h"
 #include "platform/Time.h"
+#include "world/WorldWriters.h"
 #include "support/GLTestContext.h"
 #include "text/Fonts.h"
 
@@ -30,7 +31,31 @@ const std::vector<std::string>& ParticleFiles() {
     return files;
 }
 
+const std::vector<std::string>& MapFiles() {
+    static const std::vector<std::string> files = {
+        "base/foret/foret.map", "base/paradi/paradi.map", "base/world/world.map"};
+    return files;
+}
+
 StubShowData::StubShowData(const std::string& name) : dir_(name) {
+    // Small flat worlds: their grids, pictures and sky meshes are missing
+    // (reported), their placement files empty, their shade from the sun.
+    for (const std::string& file : MapFiles()) {
+        const std::string folder = file.substr(0, file.rfind('/') + 1);
+        MapFileData map;
+        map.gridSize = 8;
+        map.heightFile = folder + "h.raw";
+        map.indexFile = folder + "i.raw";
+        map.shadowMode = 1;
+        map.shadeFile = folder + "s.shd";
+        map.sunAngle = 1.0f;
+        for (std::string& sprite : map.spritePictures) sprite = "base/stub.jpg";
+        map.cloudPicture = map.domePicture = "base/stub.jpg";
+        map.textures.push_back({"base/stub.jpg"});
+        map.placementFile = folder + "objects.obj";
+        WriteMapFile(file, map);
+        WritePlacementFile(map.placementFile, {});
+    }
     // One frame of no vertices: frame count 1, vertex count 0.
     dir_.Write("base/stub.frm", meshfix::Cat({meshfix::U32(1), meshfix::U32(0)}));
     for (const std::string& shd : CharacterFiles())

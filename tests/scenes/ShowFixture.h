@@ -12,12 +12,14 @@ namespace showfix {
 
 // The character files of the manifest, in manifest order.
 const std::vector<std::string>& CharacterFiles();
+// The terrain map files of the manifest, in manifest order.
+const std::vector<std::string>& MapFiles();
 // The particle-system files of the manifest, in manifest order.
 const std::vector<std::string>& ParticleFiles();
 
-// A fresh working folder in which every character is a one-frame character
-// without a model (it loads silently) and every particle system a default
-// definition. Everything else is missing, which the classes report and go
+// A fresh working folder in which every terrain world is a small flat map
+// without objects, every character a one-frame character without a model
+// (it loads silently) and every particle system a default definition. Everything else is missing, which the classes report and go
 // past, so LoadDemo runs to the end.
 class StubShowData {
 public:
