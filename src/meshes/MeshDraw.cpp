@@ -141,14 +141,19 @@ void Mesh::DrawFogged(const CVector& p, const CVector& r, float level) {
 
 // Faces with vertex colours go out in runs between one glBegin and glEnd;
 // each light-mapped face is drawn on its own, white, with its light map on
-// the second texture unit. The result is the same as drawing every face on
-// its own with white set first and the material bound again.
+// the second texture unit. The second unit stays enabled (and the colour
+// white) across a run of light-mapped faces. The result is the same as
+// drawing every face on its own with white set first, the material bound
+// again and the second unit switched on and off around it; the state changes
+// left out are what a software renderer pays for most.
 void Mesh::DrawLitObject(const MeshObject& o) {
     const CVector* v = o.vertices.data();
     const MeshTexCoord* uv = o.texCoords.data();
     const MeshColour* colour = o.colours.data();
     const bool hasMaps = o.lightMaps.size() >= o.faces.size();
-    bool open = false;
+    bool open = false;         // inside glBegin for vertex-coloured faces
+    bool secondUnit = false;   // unit 1 enabled and active
+    bool white = false;        // the current colour is (1, 1, 1)
     for (size_t i = 0; i < o.faces.size(); ++i) {
         const MeshFace& f = o.faces[i];
         if (f.hasLightMap == 1 && hasMaps) {
@@ -156,9 +161,15 @@ void Mesh::DrawLitObject(const MeshObject& o) {
                 glEnd();
                 open = false;
             }
-            glColor3f(1.0f, 1.0f, 1.0f);
-            ext::glActiveTextureARB(GL_TEXTURE1_ARB);
-            glEnable(GL_TEXTURE_2D);
+            if (!white) {
+                glColor3f(1.0f, 1.0f, 1.0f);
+                white = true;
+            }
+            if (!secondUnit) {
+                ext::glActiveTextureARB(GL_TEXTURE1_ARB);
+                glEnable(GL_TEXTURE_2D);
+                secondUnit = true;
+            }
             glBindTexture(GL_TEXTURE_2D, o.lightMaps[i]);
             glBegin(GL_TRIANGLES);
             ext::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, uv[f.a].u, uv[f.a].v);
@@ -171,9 +182,12 @@ void Mesh::DrawLitObject(const MeshObject& o) {
             ext::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0.01f, 0.99f);
             glVertex3fv(&v[f.c].x);
             glEnd();
+            continue;
+        }
+        if (secondUnit) {
             glDisable(GL_TEXTURE_2D);
             ext::glActiveTextureARB(GL_TEXTURE0_ARB);
-            continue;
+            secondUnit = false;
         }
         if (!open) {
             glBegin(GL_TRIANGLES);
@@ -184,8 +198,13 @@ void Mesh::DrawLitObject(const MeshObject& o) {
             glColor3fv(&colour[k].r);
             glVertex3fv(&v[k].x);
         }
+        white = false;
     }
     if (open) glEnd();
+    if (secondUnit) {
+        glDisable(GL_TEXTURE_2D);
+        ext::glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
 }
 
 void Mesh::DrawLit(const CVector& p, const CVector& r) {
