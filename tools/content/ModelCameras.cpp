@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "content/ForestScene.h"
 #include "content/ModelCharacters.h"
 #include "content/ModelKit.h"
 #include "content/ModelPaths.h"
@@ -50,6 +51,12 @@ std::vector<PackFile> WriteAnim(const std::string& cam, const std::vector<Segmen
     CamAnimData anim;
     for (size_t i = 0; i < segments.size(); ++i) {
         anim.paths.push_back(segments[i].path);
+        // A clock exactly on the next segment's start still plays this path:
+        // across a gap, lead it into the next shot's first keys.
+        if (i + 1 < segments.size() && segments[i].path.keys.back().time < segments[i + 1].start) {
+            const auto& next = segments[i + 1].path.keys;
+            anim.paths.back().keys.insert(anim.paths.back().keys.end(), next.begin(), next.begin() + 4);
+        }
         anim.segments.push_back({segments[i].start, static_cast<int>(i)});
     }
     anim.endTime = end;
@@ -66,38 +73,6 @@ std::vector<PackFile> WritePath(const std::string& file, const std::vector<PathP
 V3 Orbit(V3 centre, float radius, float height, float angle) {
     return centre + V3{radius * std::sin(angle), height, radius * std::cos(angle)};
 }
-
-// ---------------------------------------------------------------- forest
-
-std::vector<PackFile> MakeForestCam() {
-    const V3 fall = kForestFall;
-    const V3 lying = kForestLying;
-    std::vector<Segment> s;
-    // The opening flight over the trees toward the girl's path.
-    s.push_back({0, Track("base/foret/foret_fly.cmp", 0, 20, 2.0f, [](float t) {
-                     float k = t / 20;
-                     V3 eye = Lerp(V3{10150, 330, 10150}, V3{10560, 150, 9500}, k) +
-                              V3{60 * std::sin(t * 0.3f), 0, 0};
-                     V3 target = eye + V3{130 + 40 * std::sin(t * 0.2f), -60 - 40 * k, -260};
-                     return Shot{eye, target};
-                 })});
-    // The fallen girl, slowly circled.
-    s.push_back({46, Track("base/foret/foret_fall.cmp", 46, 49, 0.75f, [fall](float t) {
-                     V3 centre = fall + V3{0, 4, -10};
-                     return Shot{Orbit(centre, 55, 26, 2.4f + 0.12f * (t - 46)), centre};
-                 })});
-    // The title: down over the girl lying in the clearing, then up.
-    s.push_back({200, Track("base/foret/foret_title.cmp", 200, 214, 1.0f, [lying](float t) {
-                     float k = (t - 200) / 14;
-                     V3 eye = Lerp(V3{lying.x - 140, lying.y + 150, lying.z + 160},
-                                   V3{lying.x + 90, lying.y + 45, lying.z - 70}, Ease(k));
-                     V3 target = Lerp(lying + V3{0, 0, -8}, lying + V3{260, 140, -320}, Ease((k - 0.35f) / 0.65f));
-                     return Shot{eye, target};
-                 })});
-    return WriteAnim("base/foret/foret.cam", s, 214);
-}
-
-std::vector<PackFile> MakeForestGirlPath() { return WritePath("base/foret/girl.pat", ForestGirlPath()); }
 
 // ---------------------------------------------------------------- chapel
 

@@ -4,7 +4,7 @@ namespace content {
 
 std::vector<ModelJob> ModelJobs() {
     std::vector<ModelJob> jobs;
-    for (auto list : {models::CharacterJobs(), models::PropJobs(), models::CameraJobs()})
+    for (auto list : {models::CharacterJobs(), models::PropJobs(), models::CameraJobs(), models::SetJobs()})
         jobs.insert(jobs.end(), list.begin(), list.end());
     return jobs;
 }
@@ -20,6 +20,12 @@ std::vector<std::string> CharacterFiles() {
 
 std::vector<std::string> SharedMeshFiles() {
     return {"base/meshes/ball.3ds", "base/meshes/deform.3ds", "base/meshes/sky.3ds", "base/meshes/cloud.3ds"};
+}
+
+std::vector<std::array<std::string, 2>> SceneSetFiles() {
+    return {{"base/death/death.3ds", "base/death/death8.zub"},
+            {"base/grot/grot.3ds", "base/grot/grot8.zub"},
+            {"base/pleur/pleur.3ds", "base/pleur/pleur8.zub"}};
 }
 
 std::vector<std::string> CameraFiles() {

@@ -74,17 +74,6 @@ V3 PathAt(const std::vector<PathPoint>& points, float u) {
     return FromC(CatmullRomPoint(before, points[i].point, points[i + 1].point, after, t));
 }
 
-std::vector<PathPoint> ForestGirlPath() {
-    const float y = kForestFall.y + 20;
-    std::vector<V3> way = {{10380, y, 9620}, {10640, y, 9380}, {10560, y, 9080}, {10820, y, 8760},
-                           {11220, y, 8560}, {11580, y, 8380}, {11780, y, 8640}, {11500, y, 8870},
-                           {kForestFall.x, y, kForestFall.z}, {10980, y, 8790}, {10800, y, 8760}};
-    std::vector<V3> curve = Dense(way, 40);
-    float fall = ArcLength(curve, {kForestFall.x, y, kForestFall.z});
-    // About 75 units a second at 1.05 s per unit.
-    return Resample(curve, 79, fall, 36.0f, 6, 39);
-}
-
 std::vector<PathPoint> ManWalkPath() {
     std::vector<PathPoint> points;
     // 28 units per parameter (1.7 s): a slow walk toward +x along the gallery.
@@ -102,7 +91,7 @@ std::vector<PathPoint> ManCollapsePath() {
     for (int i = -1; i <= 10; ++i) {
         float s = static_cast<float>(i);
         // A few staggering steps, still drifting so the heading stays defined.
-        float x = end.x + 2.4f * s + 4 * Ease(s / 4);
+        float x = end.x + 3.0f * s + 4 * Ease(s / 4);
         points.push_back({CVector(x, 233, end.z + 30), s});
     }
     return points;
@@ -120,12 +109,13 @@ std::vector<PathPoint> WorldGirlPath() {
 
 std::vector<PathPoint> WorldEndPath() {
     const float y = kMeeting.y + 20;
-    std::vector<V3> way = {{kMeeting.x, y, kMeeting.z}, {kMeeting.x + 60, y, kMeeting.z + 90},
+    std::vector<V3> way = {{kMeeting.x - 40, y, kMeeting.z - 60}, {kMeeting.x, y, kMeeting.z},
+                           {kMeeting.x + 60, y, kMeeting.z + 90},
                            {kMeeting.x + 90, y, kMeeting.z + 200}, {kMeeting.x + 170, y, kMeeting.z + 290},
                            {kMeeting.x + 230, y, kMeeting.z + 400}};
     std::vector<V3> curve = Dense(way, 40);
-    // 0.62 parameters a second, about 16 units a second.
-    return Resample(curve, 25, 0, 0, 0, 13);
+    // 0.62 parameters a second, about 16 units a second, from the meeting place.
+    return Resample(curve, 25, ArcLength(curve, {kMeeting.x, y, kMeeting.z}), 0, -1, 13);
 }
 
 std::vector<PathPoint> TitlePath() {

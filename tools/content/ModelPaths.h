@@ -18,8 +18,9 @@ constexpr float kParadiseGround = 40.0f;                  // assumed ground heig
 constexpr V3 kParadiseMan{8192, kParadiseGround, 7296};
 constexpr V3 kParadiseLight{8128, kParadiseGround + 200, 7424};
 
-// The girl's run through the forest: parameters 8..38 (the scene reads
-// 9.9..36.3), 20 units above a ground of 58.27, reaching the fall at 36.
+// The girl's run through the forest: parameters 6..40 (the scene reads
+// 9.9..36.3), 20 units above the ground, reaching the fall at 36. Shaped
+// with the forest's camera animation (ForestScene.cpp).
 std::vector<PathPoint> ForestGirlPath();
 // The man's walk along the chapel balcony (0..9.8) and his last steps
 // (0..7.1, stored 30 units further along z than he is drawn).

@@ -4,6 +4,7 @@
 // camera animations and paths.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::vector<ModelJob> ModelJobs();
 std::vector<std::string> CharacterFiles();
 // Every mesh (.3ds) the show loads outside the characters.
 std::vector<std::string> SharedMeshFiles();
+// The light-mapped scene sets: model and light-map file.
+std::vector<std::array<std::string, 2>> SceneSetFiles();
 // Every camera animation (.cam) and path (.pat) of the load manifest.
 std::vector<std::string> CameraFiles();
 std::vector<std::string> PathFiles();

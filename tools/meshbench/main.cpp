@@ -9,6 +9,7 @@
 // scenes turn it (rotation 90, 0, heading), is written into DIR.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
         content::PackOptions options;
         for (const content::ModelJob& job : content::ModelJobs()) options.only.push_back(job.name);
         // The characters borrow a few pictures of the main set.
-        for (const char* p : {"texs/gus.jpg", "texs/metaball.jpg", "texs/tunnel2.jpg", "texs/chose.jpg"})
+        for (const char* p : {"texs/gus.jpg", "texs/metaball.jpg", "texs/tunnel2.jpg", "texs/chose.jpg", "texs/god.jpg"})
             options.only.push_back(p);
         made = fs::temp_directory_path() / ("mirelune-meshbench-" + std::to_string(getpid()));
         std::string error;
@@ -123,6 +124,24 @@ int main(int argc, char** argv) {
         glFinish();
         std::printf("%-26s %8d %8d %8.2f %12.3f\n", path.c_str(), vertices, mesh.faceTotal, load * 1e3,
                     Since(t1) * 1e3 / draws);
+    }
+    for (const auto& set : content::SceneSetFiles()) {
+        auto t0 = Clock::now();
+        Mesh mesh;
+        mesh.Load(set[0].c_str());
+        mesh.LoadLightMaps(set[1].c_str());
+        double load = Since(t0);
+        totalLoad += load;
+        int vertices = 0;
+        for (const MeshObject& o : mesh.objects) vertices += o.vertexCount;
+        Camera(set[0].find("pleur") != std::string::npos ? 6.0f : 300.0f, 0, 0);
+        glFinish();
+        auto t1 = Clock::now();
+        const int n = std::max(1, draws / 10);
+        for (int k = 0; k < n; ++k) mesh.DrawLit(CVector(), CVector());
+        glFinish();
+        std::printf("%-26s %8d %8d %8.2f %12.3f\n", set[0].c_str(), vertices, mesh.faceTotal, load * 1e3,
+                    Since(t1) * 1e3 / n);
     }
     for (const std::string& path : content::CharacterFiles()) {
         auto t0 = Clock::now();
