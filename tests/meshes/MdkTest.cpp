@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "display/LoadingConsole.h"
 #include "display/SceneClock.h"
 #include "launcher/EngineDefaults.h"
 #include "meshes/Mdk.h"
@@ -13,7 +14,10 @@
 #include "meshes/MeshFixtures.h"
 #include "meshes/MeshLightingWriter.h"
 #include "support/GLTestContext.h"
+#include "platform/Time.h"
 #include "text/Feedback.h"
+#include "text/FontPictures.h"
+#include "text/Fonts.h"
 
 namespace {
 
@@ -215,6 +219,35 @@ TEST(Mdk, MissingModelLeavesAnEmptyCharacter) {
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_EQ(mdk.mesh.objectCount, 0);
     mdk.Draw(0, 0, 0, 0, 0, 0, nullptr);  // draws nothing
+}
+
+TEST(Mdk, LoadingAndFreeingLogToTheConsole) {
+    ASSERT_TRUE(EnsureGLTestContext());
+    platform::UseFixedFrameRate(30);
+    FontPictureDir pictures;
+    BuildFonts();
+    CreateLoadingConsole();
+    ASSERT_NE(g_console, nullptr);
+    {
+        WorkDir dir("mdkconsole");
+        MessageRecorder messages;
+        WriteFlatJpeg("base/hero/skin.jpg", 4, 4, 1, 2, 3);
+        const CharacterFiles files = WriteCharacter(dir, false, "skin.jpg");
+        { Mdk mdk(files.shd.c_str()); }
+        EXPECT_TRUE(messages.Messages().empty());
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < LoadingConsole::kLines; ++i) {
+        if (g_console->Line(i)[0] != '\0') lines.emplace_back(g_console->Line(i));
+    }
+    const std::vector<std::string> expected = {
+        "*** Loading Mdk base/hero/hero.shd", "- Loading Mesh base/hero/hero.3ds",
+        "... base/hero/skin.jpg", "- Freeing Mesh", "... freeing mats (1)"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), expected);
+    DestroyLoadingConsole();
+    DeleteFonts();
+    platform::UseFixedFrameRate(0);
 }
 
 // Each broken character ends the run with exit code 0 after its message.
