@@ -67,7 +67,10 @@ LightMapObject Bake(const Part& part, const LightFn& light, float texel, bool pi
                 float fj = size - l - 1 > 0 ? static_cast<float>(j) / (size - l - 1) : 0;
                 float fl = static_cast<float>(l) / (size - 1);
                 V3 p = Lerp(Lerp(a, b, fj), c, fl);
-                float g = std::clamp(light(p, n), 0.0f, 1.0f);
+                // Smooth shading across the face: the corners' normals blended.
+                V3 np = Norm(part.normal[t[0]] * ((1 - fj) * (1 - fl)) + part.normal[t[1]] * (fj * (1 - fl)) +
+                             part.normal[t[2]] * fl);
+                float g = std::clamp(light(p, Dot(np, n) > 0 ? np : n), 0.0f, 1.0f);
                 f.texels.push_back(static_cast<uint8_t>(std::lround(g * 255)));
             }
         o.faces.push_back(std::move(f));
@@ -213,7 +216,7 @@ std::vector<PackFile> MakeCave() {
     Part tunnel;
     tunnel.name = "cave";
     tunnel.material = "grot/rock.jpg";
-    const int rings = 72, sides = 14;
+    const int rings = 56, sides = 12;
     Loft loft;
     for (int i = 0; i < rings; ++i) {
         float k = static_cast<float>(i) / (rings - 1);
@@ -232,7 +235,7 @@ std::vector<PackFile> MakeCave() {
         }
         loft.rings.push_back(ring);
         loft.centres.push_back(c);
-        loft.v.push_back(k * 14);
+        loft.v.push_back(k * 22);
     }
     loft.capStart = loft.capEnd = true;
     loft.startPole = GrottoCentre(0) - Norm(GrottoCentre(0.02f) - GrottoCentre(0)) * 80;
@@ -272,7 +275,7 @@ std::vector<PackFile> MakeFace() {
         (void)p;
         return l;
     };
-    return WriteSet("base/pleur/pleur.3ds", "base/pleur/pleur8.zub", parts, light, 0.06f);
+    return WriteSet("base/pleur/pleur.3ds", "base/pleur/pleur8.zub", parts, light, 0.1f);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "launcher/EngineDefaults.h"
 #include "meshes/Mdk.h"
 #include "meshes/Mesh.h"
+#include "paths/CCamera.h"
 #include "platform/GL.h"
 #include "platform/Platform.h"
 
@@ -142,6 +143,33 @@ int main(int argc, char** argv) {
         glFinish();
         std::printf("%-26s %8d %8d %8.2f %12.3f\n", set[0].c_str(), vertices, mesh.faceTotal, load * 1e3,
                     Since(t1) * 1e3 / n);
+        if (!png.empty()) {
+            // The set through its own camera animation, a few seconds in.
+            const std::string stem = fs::path(set[0]).stem().string();
+            CCamera camera;
+            camera.LoadCamAnim(("base/" + stem + "/" + stem + ".cam").c_str());
+            SceneClock clock;
+            clock.duration = 1e6f;
+            camera.clock = &clock;
+            for (float at : {2.0f, 12.0f, 25.0f}) {
+                clock.elapsed = at;
+                camera.Animate();
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                gluPerspective(45.0, 640.0 / 480.0, stem == "pleur" ? 1.0 : 2.0, stem == "pleur" ? 4096.0 : 1000.0);
+                glMatrixMode(GL_MODELVIEW);
+                glLoadIdentity();
+                camera.Look();
+                mesh.DrawLit(CVector(), CVector());
+                glFinish();
+                std::vector<uint8_t> pixels(640 * 480 * 4);
+                glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                platform::SavePng(png + "/" + stem + "_" + std::to_string(static_cast<int>(at)) + ".png", 640, 480,
+                                  pixels.data());
+            }
+        }
     }
     for (const std::string& path : content::CharacterFiles()) {
         auto t0 = Clock::now();
