@@ -74,7 +74,9 @@ void DrawObjectFaces(const MeshObject* object, float scale, float offset) {
 
 void CSkyBox::DrawDome(GLuint texture, float brightness) {
     worldTint[0] = worldTint[1] = worldTint[2] = 1.0f;
-    glEnable(GL_BLEND);
+    // At full brightness the frame behind counts with weight 1 - b = 0: the
+    // blend would only cost the renderer a read of every covered pixel.
+    if (brightness != 1.0f) glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
     glColor4f(brightness, brightness, brightness, 1.0f - brightness);
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -1,0 +1,230 @@
+// world-bench: how long a terrain world takes to load and to draw.
+//
+//   world-bench [--map FILE.map [--cam FILE.cam] [--seconds S]]
+//               [--size N] [--objects K] [--mode 0|1|2] [--frames F]
+//               [--width W] [--height H] [--distance D] [--no-water]
+//               [--no-fog] [--profile] [--keep]
+//
+// Without --map it writes a synthetic world (N x N points, K objects) into a
+// fresh folder under /tmp and measures that; with --map the paths are taken
+// from the current folder. The window is SDL's offscreen one on the GL
+// software renderer, as in the tests. Frames are spread evenly over the
+// camera's flight; each is timed from clear to swap, with glFinish. With
+// --profile the flight is drawn again in layers (sky; terrain and flare;
+// objects; water) to show what each costs.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SyntheticWorld.h"
+#include "display/GLWindow.h"
+#include "display/SceneClock.h"
+#include "launcher/DemoSettings.h"
+#include "launcher/EngineDefaults.h"
+#include "platform/Platform.h"
+#include "world/CMap.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// CPU time of the whole process (all of the renderer's threads), in seconds.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: world-bench [--map FILE.map [--cam FILE.cam] [--seconds S]] [--size N]\n"
+                 "                   [--objects K] [--mode 0|1|2] [--frames F] [--width W]\n"
+                 "                   [--height H] [--distance D] [--no-water] [--no-fog]\n"
+                 "                   [--profile] [--keep]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mapPath, camPath;
+    float seconds = 0.0f;
+    int frames = 300;
+    int width = 800, height = 600;
+    bool keep = false;
+    bool profile = false;
+    SyntheticWorldOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--map" && more) mapPath = argv[++i];
+        else if (arg == "--cam" && more) camPath = argv[++i];
+        else if (arg == "--seconds" && more) seconds = std::strtof(argv[++i], nullptr);
+        else if (arg == "--size" && more) options.gridSize = std::atoi(argv[++i]);
+        else if (arg == "--objects" && more) options.objects = std::atoi(argv[++i]);
+        else if (arg == "--mode" && more) options.shadowMode = std::atoi(argv[++i]);
+        else if (arg == "--frames" && more) frames = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--width" && more) width = std::atoi(argv[++i]);
+        else if (arg == "--height" && more) height = std::atoi(argv[++i]);
+        else if (arg == "--keep") keep = true;
+        else if (arg == "--profile") profile = true;
+        else if (arg == "--no-water") options.water = false;
+        else if (arg == "--no-fog") options.fog = false;
+        else if (arg == "--distance" && more) options.viewDistance = std::strtof(argv[++i], nullptr);
+        else {
+            Usage();
+            return 2;
+        }
+    }
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    platform::SetInteractiveMessages(false);
+    if (!platform::InitVideo(true)) {
+        std::fprintf(stderr, "world-bench: no video\n");
+        return 1;
+    }
+    DemoSettings = DemoSettingsRecord{};
+    DemoSettings.width = width;
+    DemoSettings.height = height;
+    DemoSettings.colorBits = 32;
+    DemoSettings.fullscreen = false;
+    if (!CreateGLWindow("Demo", width, height, false)) {
+        std::fprintf(stderr, "world-bench: no GL window\n");
+        return 1;
+    }
+    InitGL();
+    InitEngineDefaults();
+    std::printf("renderer: %s, %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), width,
+                height);
+
+    std::filesystem::path folder;
+    if (mapPath.empty()) {
+        folder = std::filesystem::temp_directory_path() / ("world-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        SyntheticWorld world;
+        const auto start = Clock::now();
+        if (!WriteSyntheticWorld(options, world)) {
+            std::fprintf(stderr, "world-bench: could not write the synthetic world in %s\n", folder.c_str());
+            return 1;
+        }
+        std::printf("synthetic world: %d x %d points, %d objects, shadow mode %d, written in %.2f s (%s)\n",
+                    options.gridSize, options.gridSize, options.objects, options.shadowMode,
+                    Seconds(start, Clock::now()), folder.c_str());
+        mapPath = world.mapPath;
+        camPath = world.camPath;
+        seconds = world.flightSeconds;
+    }
+
+    double loadSeconds = 0.0;
+    {
+        const auto start = Clock::now();
+        CMap map(mapPath.c_str());
+        loadSeconds = Seconds(start, Clock::now());
+        if (!camPath.empty()) map.camera->LoadCamAnim(camPath.c_str());
+        if (seconds <= 0.0f && map.camera->segmentCount > 0)
+            seconds = map.camera->segmentStart[static_cast<size_t>(map.camera->segmentCount)];
+        std::printf("load: %.3f s (map, pictures, meshes and shade)\n", loadSeconds);
+
+        // The shadow precalculation once more on its own (the load above
+        // includes it when the map's shadow mode is 2).
+        {
+            const auto start2 = Clock::now();
+            map.PrecalculateLighting();
+            std::printf("shadow precalculation: %.3f s (%d x %d points, %d placements, %d lights)%s\n",
+                        Seconds(start2, Clock::now()), map.gridSize, map.gridSize, map.objects->objectCount,
+                        map.objects->worldLightCount,
+                        map.shadowMode == 2 ? ", part of the load" : ", not part of this map's load");
+        }
+
+        SceneClock clock;
+        clock.duration = seconds;
+        map.clock = &clock;
+        map.camera->clock = &clock;
+        std::vector<double> times;
+        std::vector<double> cpu;
+        double visible = 0.0;
+        for (int f = 0; f < frames; ++f) {
+            clock.elapsed = frames > 1 ? seconds * f / (frames - 1) : 0.0f;
+            const auto start = Clock::now();
+            const double cpuStart = ProcessCpuSeconds();
+            ClearFrame();
+            map.camera->Animate();
+            map.Draw();
+            glFinish();
+            PresentFrame();
+            times.push_back(Seconds(start, Clock::now()) * 1000.0);
+            cpu.push_back((ProcessCpuSeconds() - cpuStart) * 1000.0);
+            visible += map.visibleCount;
+        }
+        std::sort(cpu.begin(), cpu.end());
+        if (profile) {
+            // The same flight drawn in layers, each timed on its own.
+            auto layered = [&](int layers) {
+                std::vector<double> t;
+                const bool water = map.waterEnabled;
+                for (int f = 0; f < frames; ++f) {
+                    clock.elapsed = frames > 1 ? seconds * f / (frames - 1) : 0.0f;
+                    const double start = ProcessCpuSeconds();
+                    ClearFrame();
+                    map.camera->Animate();
+                    if (map.camera->groundMode == 1) map.FollowGround(); else map.KeepAboveGround();
+                    glLoadIdentity();
+                    map.camera->Look();
+                    map.frustum.Update();
+                    map.CullObjects();
+                    const CVector eye = map.camera->eye;
+                    glTranslatef(eye.x, eye.y, eye.z);
+                    if (layers >= 0) map.skyBox->Draw();
+                    glTranslatef(-eye.x, -eye.y, -eye.z);
+                    if (layers >= 1) {
+                        if (map.skyBox->sunShadowEachFrame) map.UpdateSunShadow();
+                        if (layers < 2) map.visibleCount = 0;
+                        map.waterEnabled = water && layers >= 3;
+                        map.DrawTerrain();
+                        map.waterEnabled = water;
+                    }
+                    glFinish();
+                    PresentFrame();
+                    t.push_back((ProcessCpuSeconds() - start) * 1000.0);
+                }
+                std::sort(t.begin(), t.end());
+                return t[t.size() / 2];
+            };
+            std::printf("median CPU time by layer: clear and swap %.2f ms, + sky %.2f ms, + terrain and flare "
+                        "%.2f ms, + objects %.2f ms, + water %.2f ms\n",
+                        layered(-1), layered(0), layered(1), layered(2), layered(3));
+        }
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (double t : times) sum += t;
+        const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 1000.0 / 30.0; });
+        std::printf("frames: %d over %.1f s of flight, %.0f objects visible on average\n", frames, seconds,
+                    visible / frames);
+        std::printf("frame time: median %.2f ms, mean %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
+                    sorted[sorted.size() / 2], sum / frames, sorted[sorted.size() * 95 / 100],
+                    sorted.back());
+        std::printf("frames over 33.3 ms: %ld of %d\n", static_cast<long>(over), frames);
+        std::printf("CPU time per frame (all threads): median %.2f ms, worst %.2f ms\n", cpu[cpu.size() / 2],
+                    cpu.back());
+        if (map.shadowMode == 2 && !keep) map.shadowMode = -1;  // nothing to keep: skip the cache
+    }
+    DestroyGLWindow();
+    if (!folder.empty() && !keep) {
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(folder);
+    }
+    return 0;
+}
