@@ -9,6 +9,7 @@
 #include "display/CutTransitions.h"
 #include "display/GLWindow.h"
 #include "display/SceneClock.h"
+#include "launcher/LoadManifest.h"
 #include "platform/GL.h"
 #include "scenes/SceneLoop.h"
 #include "scenes/ShowFixture.h"
@@ -76,13 +77,14 @@ void Record(int scene, const SceneClock& clock) {
     if (scene == g_abortScene && clock.elapsed >= g_abortAt) g_abortFlag = true;
 }
 
+// The scenes borrow the manifest's assets: the stub data set is loaded
+// first, as the show loads its own.
 class StoryboardRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(session_.Ready());
-        for (int slot : {1, 15, 16, 18}) {
-            if (MainTextures[slot] == 0) CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, slot);
-        }
+        LoadDemo();
+        loaded_ = true;
         g_frames = {};
         g_abortScene = 0;
         SetSceneFrameObserver(Record);
@@ -90,39 +92,45 @@ protected:
     void TearDown() override {
         SetSceneFrameObserver(nullptr);
         glClearColor(0, 0, 0, 0);
+        g_abortFlag = false;
+        if (loaded_) FreeDemo();
     }
-    static int SlotRed(int slot) {
+    // Slots 1 and 15 filled with magenta, which no end capture draws.
+    static void MarkSlots() {
         std::vector<unsigned char> rgb(512 * 512 * 3);
-        glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb[(256 * 512 + 256) * 3];
-    }
-    static void FillSlots(unsigned char grey) {
-        std::vector<unsigned char> rgb(512 * 512 * 3, grey);
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            rgb[i] = 255;
+            rgb[i + 2] = 255;
+        }
         for (int slot : {1, 15}) {
             glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 512, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         }
     }
-    ShowSession session_{10};
-};
-
-TEST_F(StoryboardRun, AbortedBeforeTheShowEveryScenesReturnsAtOnceButTheEndCapturesAreTaken) {
-    FillSlots(0);
-    glClearColor(0.0f, 0.4f, 0.0f, 1.0f);  // what the empty end captures hold
-    g_abortFlag = true;
-    RunStoryboard(0);
-    EXPECT_TRUE(g_frames.scenes.empty());
-    EXPECT_EQ(SlotRed(15), 0);
-    // Scenes 1, 2 and 5 captured their last shot: cleared green.
-    for (int slot : {15, 1}) {
+    // The colour of a slot's centre texel.
+    static std::vector<int> SlotCentre(int slot) {
         std::vector<unsigned char> rgb(512 * 512 * 3);
         glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        EXPECT_NEAR(rgb[1], 102, 1) << slot;
+        const size_t i = (256 * 512 + 256) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
+    static bool Marked(int slot) { return SlotCentre(slot) == std::vector<int>{255, 0, 255}; }
+    showfix::StubShowData data_{"storyboard"};
+    ShowSession session_{10};
+    bool loaded_ = false;
+};
+
+TEST_F(StoryboardRun, AbortedBeforeTheShowEveryScenesReturnsAtOnceButTheEndCapturesAreTaken) {
+    MarkSlots();
+    g_abortFlag = true;
+    RunStoryboard(0);
+    EXPECT_TRUE(g_frames.scenes.empty());
+    // Scenes 1, 2 and 5 captured their last shot all the same.
+    EXPECT_FALSE(Marked(15));
+    EXPECT_FALSE(Marked(1));
     // The last lens set was the common one of scene 7's set-up (and of scene
     // 6's exit): 45 degrees, 2 to 1000.
     auto [n, f] = NearFar();
@@ -131,8 +139,7 @@ TEST_F(StoryboardRun, AbortedBeforeTheShowEveryScenesReturnsAtOnceButTheEndCaptu
 }
 
 TEST_F(StoryboardRun, AbortInTheFirstSceneEndsItAtTheNextCheckAndUnwindsTheRest) {
-    FillSlots(255);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    MarkSlots();
     g_abortScene = 1;
     g_abortAt = 1.0f;
     RunStoryboard(0);
@@ -142,8 +149,8 @@ TEST_F(StoryboardRun, AbortInTheFirstSceneEndsItAtTheNextCheckAndUnwindsTheRest)
     EXPECT_NEAR(g_frames.times.back(), 1.0f, 1e-4);
     EXPECT_TRUE(g_showRunning);
     // Its end capture (and those of scenes 2 and 5) still replaced the slots.
-    EXPECT_EQ(SlotRed(15), 0);
-    EXPECT_EQ(SlotRed(1), 0);
+    EXPECT_FALSE(Marked(15));
+    EXPECT_FALSE(Marked(1));
 }
 
 TEST_F(StoryboardRun, OneScenePlaysAloneForItsWholeLengthWithItsCuts) {
