@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/GL.h"
+#include "world/CMap.h"
 
 float TerrainShadeLevel(const uint8_t* shadePlane, int gridSize, int cellSize, float x, float z) {
     if (!shadePlane || gridSize <= 0 || cellSize <= 0) return 1.0f;
@@ -21,6 +22,12 @@ void SetTerrainShadeColour(const uint8_t* shadePlane, int gridSize, int cellSize
                            float z) {
     const float g = TerrainShadeLevel(shadePlane, gridSize, cellSize, x, z);
     glColor3f(g, g, g);
+}
+
+void SetTerrainShadeColour(const CMap& map, float x, float z) {
+    const size_t plane = static_cast<size_t>(std::max(map.gridSize, 0)) * static_cast<size_t>(std::max(map.gridSize, 0));
+    const bool hasShade = plane > 0 && map.shade.size() >= plane;
+    SetTerrainShadeColour(hasShade ? map.shade.data() : nullptr, map.gridSize, map.cellSize, x, z);
 }
 
 float HeadingDegrees(const CVector& d) {

@@ -16,6 +16,8 @@
 #include "support/GLTestContext.h"
 #include "text/Feedback.h"
 #include "textures/TextureTable.h"
+#include "world/CMap.h"
+#include "world/WorldFixtures.h"
 
 namespace {
 
@@ -376,6 +378,26 @@ TEST(ActorRules, TerrainShadeUnderAnActor) {
     }
     EXPECT_FLOAT_EQ(TerrainShadeLevel(nullptr, 4, 32, 1, 1), 1.0f);
     EXPECT_FLOAT_EQ(TerrainShadeLevel(shade.data(), 0, 32, 1, 1), 1.0f);
+}
+
+TEST(ActorRules, TerrainShadeColourOfAWorld) {
+    ASSERT_TRUE(EnsureGLTestContext());
+    worldfix::WorkDir dir("actorshade");
+    meshfix::MessageRecorder messages;
+    MapFileData data = worldfix::BasicMap(4);
+    const std::string path = worldfix::WriteWorld(data, worldfix::Flat(4, 0), worldfix::Flat(4, 0));
+    CMap map(path.c_str());
+    ASSERT_EQ(map.gridSize, 4);
+    for (size_t i = 0; i < 16; ++i) map.shade[i] = static_cast<uint8_t>(10 * i);
+    auto colour = [&](float x, float z) {
+        SetTerrainShadeColour(map, x, z);
+        GLfloat c[4];
+        glGetFloatv(GL_CURRENT_COLOR, c);
+        return c[0];
+    };
+    EXPECT_FLOAT_EQ(colour(40.0f, 70.0f), 90 / 255.0f);  // cell (1, 2)
+    map.shade.clear();                                   // no shade: white
+    EXPECT_FLOAT_EQ(colour(40.0f, 70.0f), 1.0f);
 }
 
 TEST(ActorRules, HeadingUsesTheHorizontalPartAnd314) {
