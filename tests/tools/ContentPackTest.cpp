@@ -61,9 +61,9 @@ TEST(ContentPack, EveryPictureDecodesWithTheLoaderAtItsSize) {
     std::set<std::string> jpegs;
     for (const content::PackFile& f : files)
         if (f.path.size() > 4 && f.path.substr(f.path.size() - 4) == ".jpg") jpegs.insert(f.path);
-    std::set<std::string> expected;
-    for (const PictureCase& c : kPictures) expected.insert(c.path);
-    EXPECT_EQ(jpegs, expected);
+    // The pack holds more pictures (characters, worlds); these are the ones
+    // the show's picture tables name.
+    for (const PictureCase& c : kPictures) EXPECT_EQ(jpegs.count(c.path), 1u) << c.path;
 
     for (const PictureCase& c : kPictures) {
         SCOPED_TRACE(c.path);
@@ -145,7 +145,8 @@ TEST(ContentPack, FontFolderIsCheckedForEveryFace) {
 // between neighbouring columns (likewise for rows).
 TEST(ContentPack, RepeatingTexturesTile) {
     content::PackOptions options;
-    options.only = {"tunnel1", "tunnel2", "gus", "font.jpg", "chose", "metaball", "god"};
+    options.only = {"texs/tunnel1.jpg", "texs/tunnel2.jpg", "texs/gus.jpg", "base/font.jpg",
+                    "texs/chose.jpg", "texs/metaball.jpg", "texs/metaballnb.jpg", "texs/god.jpg"};
     std::vector<content::PackFile> files = content::BuildPack(options);
     ASSERT_EQ(files.size(), 8u);
     fs::path dir = TempDir("tile");
