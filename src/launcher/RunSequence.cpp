@@ -35,8 +35,16 @@ int DemoMain(const RunOptions& options) {
     ClearScreenshots();
     for (const ScreenshotRequest& request : options.screenshots) ScheduleScreenshot(request);
 
-    if (!LoadLauncherBitmaps()) return ExitLauncherBitmapsMissing;
+    Launcher launcher;
+    if (!launcher.LoadLauncherBitmaps(LauncherResourceFolder(options.dataDir, ExecutableFolder())))
+        return ExitLauncherBitmapsMissing;
     if (!platform::InitVideo(options.headless)) return ExitNoDisplay;
+    // A data tree of the user's own is read in place and never deleted; the
+    // run takes place in it, so its music is found like the container's.
+    if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
+        std::fprintf(stderr, "mirelune: cannot enter %s\n", options.dataDir.c_str());
+        return ExitNoDisplay;
+    }
 
     InitSound();
     PlayStream("mirel_lune.ogg");
@@ -46,9 +54,11 @@ int DemoMain(const RunOptions& options) {
         DemoSettings = DemoSettingsRecord{};
         LauncherState = LauncherLaunch;
     } else {
-        OpenLauncher();
+        launcher.OpenLauncher();
+        launcher.RunMessageLoop();
+        launcher.CloseLauncher();
     }
-    FreeLauncherBitmaps();
+    launcher.FreeLauncherBitmaps();
 
     int code = ExitOk;
     if (LauncherState == LauncherLaunch) {
@@ -66,13 +76,7 @@ int DemoMain(const RunOptions& options) {
 }
 
 int RunDemo(const RunOptions& options) {
-    if (!options.dataDir.empty()) {
-        // A tree of the user's own, read in place and never deleted.
-        if (chdir(options.dataDir.c_str()) != 0) {
-            std::fprintf(stderr, "mirelune: cannot enter %s\n", options.dataDir.c_str());
-            return ExitNoDisplay;
-        }
-    } else {
+    if (options.dataDir.empty()) {
         UnscrambleContainer("mirel.mrv", "mirel.tmp");
         ExtractContainer("mirel.tmp");
         // The loaders read "base/..." from the unpacked tree.
