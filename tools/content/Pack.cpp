@@ -9,6 +9,7 @@
 
 #include "content/LauncherArt.h"
 #include "content/Models.h"
+#include "content/PackContainer.h"
 #include "content/Pictures.h"
 #include "textures/JpegWriter.h"
 
@@ -116,6 +117,9 @@ std::vector<PackFile> BuildPack(const PackOptions& options) {
     std::vector<PackFile> files;
     for (auto& r : results)
         for (PackFile& f : r) files.push_back(std::move(f));
+    // The data container packs the base tree made above, so it comes last.
+    if (Wanted({kContainerFile, {}}, options))
+        for (PackFile& f : MakeContainerFiles(files)) files.push_back(std::move(f));
     std::sort(files.begin(), files.end(), [](const PackFile& a, const PackFile& b) { return a.path < b.path; });
     return files;
 }
