@@ -25,6 +25,13 @@ struct MeshFace {
     uint8_t hasLightMap = 0;    // 1 when lightMaps holds this face's texture
 };
 
+// Where a face's light map lies in its mesh's light-map pages: the page (-1
+// when it is not in one) and the second-unit coordinates of corners a, b, c.
+struct MeshLightMapTile {
+    int32_t page = -1;
+    float st[6] = {};
+};
+
 struct MeshColour {
     float r = 1.0f;
     float g = 1.0f;
@@ -68,6 +75,7 @@ struct MeshObject {
     uint16_t texCoordCount = 0;
     std::vector<MeshTexCoord> texCoords;
     std::vector<GLuint> lightMaps;  // one per face once light maps are loaded
+    std::vector<MeshLightMapTile> lightMapTiles;  // the same pictures in the pages
 
     int32_t material = 0;  // index into Mesh::materials
 
@@ -170,10 +178,23 @@ public:
     int32_t minFrame = 20000;
     int32_t maxFrame = 0;
 
+    // Every light map of the mesh is also laid out, with a one-texel border
+    // repeating its opposite edges, in a few large pages, each with a white
+    // patch. DrawLit then draws a light-mapped object in one batch per page
+    // (the other faces sample the white patch, which leaves their vertex
+    // colours unchanged) instead of binding one texture per face, which a
+    // software renderer pays dearly for. The pictures sampled are the same;
+    // false draws every light-mapped face with its own texture.
+    bool batchLightMaps = true;
+    std::vector<GLuint> lightMapPages;
+    float lightMapWhite[2] = {0.0f, 0.0f};  // the white patch's centre
+
 private:
     void Finish();
     // The light-mapped faces of one object, and its other faces in batches.
     void DrawLitObject(const MeshObject& object);
+    // The same from the light-map pages.
+    void DrawLitObjectFromPages(const MeshObject& object);
 };
 
 // The mask picture's path of a cut-out material: the character after the

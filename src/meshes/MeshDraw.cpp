@@ -207,7 +207,81 @@ void Mesh::DrawLitObject(const MeshObject& o) {
     }
 }
 
+namespace {
+
+// Whether an object has light-mapped faces laid out in the pages.
+bool DrawnFromPages(const MeshObject& o) {
+    if (o.lightMapTiles.size() < o.faces.size() || o.lightMaps.size() < o.faces.size()) return false;
+    for (const MeshFace& f : o.faces) {
+        if (f.hasLightMap == 1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The whole object in one glBegin per page run, the second unit on: a
+// light-mapped face white with its tile's coordinates, any other face with
+// its vertex colours and the white patch (colour times one). A light map
+// that found no room in the pages is drawn alone from its own texture.
+void Mesh::DrawLitObjectFromPages(const MeshObject& o) {
+    const CVector* v = o.vertices.data();
+    const MeshTexCoord* uv = o.texCoords.data();
+    const MeshColour* colour = o.colours.data();
+    const float w = lightMapWhite[0];
+    const float white[6] = {w, w, w, w, w, w};
+    static const float kOwnCorners[6] = {0.01f, 0.01f, 0.99f, 0.01f, 0.01f, 0.99f};
+    ext::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    int32_t bound = -1;
+    bool open = false;
+    for (size_t i = 0; i < o.faces.size(); ++i) {
+        const MeshFace& f = o.faces[i];
+        const bool mapped = f.hasLightMap == 1;
+        const float* st = white;
+        int32_t page = bound >= 0 ? bound : 0;
+        if (mapped) {
+            const MeshLightMapTile& tile = o.lightMapTiles[i];
+            st = tile.page >= 0 ? tile.st : kOwnCorners;
+            page = tile.page;
+        }
+        if (page != bound || page < 0) {
+            if (open) {
+                glEnd();
+                open = false;
+            }
+            glBindTexture(GL_TEXTURE_2D, page >= 0 ? lightMapPages[static_cast<size_t>(page)]
+                                                   : o.lightMaps[i]);
+            bound = page;
+        }
+        if (!open) {
+            glBegin(GL_TRIANGLES);
+            open = true;
+        }
+        const uint16_t corner[3] = {f.a, f.b, f.c};
+        for (int k = 0; k < 3; ++k) {
+            const uint16_t n = corner[k];
+            ext::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, uv[n].u, uv[n].v);
+            ext::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, st[2 * k], st[2 * k + 1]);
+            if (mapped) {
+                glColor3f(1.0f, 1.0f, 1.0f);
+            } else {
+                glColor3fv(&colour[n].r);
+            }
+            glVertex3fv(&v[n].x);
+        }
+        if (page < 0) {  // its own texture: nothing else shares this batch
+            glEnd();
+            open = false;
+        }
+    }
+    if (open) glEnd();
+    glDisable(GL_TEXTURE_2D);
+    ext::glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
 void Mesh::DrawLit(const CVector& p, const CVector& r) {
+    const bool pages = batchLightMaps && !lightMapPages.empty();
     for (int pass = 0; pass < kPasses; ++pass) {
         BeginPass(pass);
         for (const MeshObject& o : objects) {
@@ -218,7 +292,11 @@ void Mesh::DrawLit(const CVector& p, const CVector& r) {
             ext::glActiveTextureARB(GL_TEXTURE0_ARB);
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, MaterialTexture(materials, o));
-            DrawLitObject(o);
+            if (pages && DrawnFromPages(o)) {
+                DrawLitObjectFromPages(o);
+            } else {
+                DrawLitObject(o);
+            }
             UnplaceObject(o, P, r);
             EndAlphaTest(o);
         }

@@ -5,6 +5,7 @@
 // file is checked against the mesh as it is read: a missing file, one that
 // ends early or one with bytes left over is reported.
 
+#include <algorithm>
 #include <string>
 
 #include "display/Messages.h"
@@ -103,6 +104,105 @@ void FillLightMapTexels(int s, const uint8_t* grey, std::vector<uint8_t>& image)
     }
 }
 
+// A face's filled light-map picture, waiting to be laid out in a page.
+struct PendingMap {
+    size_t object = 0;
+    size_t face = 0;
+    int size = 0;
+    std::vector<uint8_t> image;  // size x size RGB
+};
+
+// The side of the light-map pages.
+constexpr int kPageSize = 1024;
+// The white patch: 3 x 3 texels at the page's corner, sampled at its centre.
+constexpr int kWhitePatch = 3;
+
+// Lays the pictures out in pages, largest first, in shelves; every picture
+// gets a one-texel border that repeats its opposite edges (what the repeat
+// wrap of its own texture shows there), so that linear filtering inside the
+// page sees the same texels as in the picture's own texture.
+void BuildLightMapPages(Mesh& mesh, std::vector<PendingMap>& maps) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    int largest = 0;
+    for (const PendingMap& m : maps) largest = std::max(largest, m.size + 2);
+    int page = kPageSize;
+    while (page - kWhitePatch < largest && page * 2 <= maxSize) page *= 2;
+    if (page > maxSize) return;  // a tiny GL: every face keeps its own texture
+
+    std::vector<size_t> order(maps.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return maps[a].size > maps[b].size; });
+
+    std::vector<std::vector<uint8_t>> pages;
+    int x = 0, y = 0, shelf = 0;
+    auto newPage = [&] {
+        pages.emplace_back(static_cast<size_t>(page) * static_cast<size_t>(page) * 3, 0);
+        for (int r = 0; r < kWhitePatch; ++r) {
+            std::fill_n(pages.back().begin() + static_cast<long>(r) * page * 3, kWhitePatch * 3, 255);
+        }
+        x = kWhitePatch;
+        y = 0;
+        shelf = kWhitePatch;
+    };
+    const float corners[3][2] = {{0.01f, 0.01f}, {0.99f, 0.01f}, {0.01f, 0.99f}};
+    for (size_t index : order) {
+        const PendingMap& m = maps[index];
+        const int tile = m.size + 2;
+        if (tile > page - kWhitePatch) continue;  // drawn with its own texture
+        if (pages.empty()) newPage();
+        auto nextShelf = [&] {
+            if (x + tile <= page) return;
+            y += shelf;
+            x = 0;
+            shelf = 0;
+        };
+        nextShelf();
+        if (y + tile > page) {
+            newPage();
+            nextShelf();
+        }
+        std::vector<uint8_t>& pixels = pages.back();
+        const int s = m.size;
+        for (int ty = -1; ty <= s; ++ty) {
+            const int row = (ty + s) % s;
+            for (int tx = -1; tx <= s; ++tx) {
+                const int column = (tx + s) % s;
+                const uint8_t* from = &m.image[static_cast<size_t>((row * s + column) * 3)];
+                uint8_t* to = &pixels[(static_cast<size_t>(y + 1 + ty) * static_cast<size_t>(page) +
+                                       static_cast<size_t>(x + 1 + tx)) * 3];
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
+        }
+        MeshLightMapTile& t = mesh.objects[m.object].lightMapTiles[m.face];
+        t.page = static_cast<int32_t>(pages.size() - 1);
+        for (int k = 0; k < 3; ++k) {
+            t.st[2 * k] = static_cast<float>((x + 1 + static_cast<double>(corners[k][0]) * s) / page);
+            t.st[2 * k + 1] =
+                static_cast<float>((y + 1 + static_cast<double>(corners[k][1]) * s) / page);
+        }
+        x += tile;
+        shelf = std::max(shelf, tile);
+    }
+    for (const std::vector<uint8_t>& pixels : pages) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, page, page, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        mesh.lightMapPages.push_back(texture);
+    }
+    const float centre = static_cast<float>(kWhitePatch / 2 + 0.5) / static_cast<float>(page);
+    mesh.lightMapWhite[0] = centre;
+    mesh.lightMapWhite[1] = centre;
+}
+
 }  // namespace
 
 bool Mesh::LoadLightMaps(const char* path) {
@@ -133,6 +233,8 @@ bool Mesh::LoadLightMaps(const char* path) {
         }
     }
 
+    lightMapPages.clear();
+    std::vector<PendingMap> pending;
     std::vector<uint8_t> image;
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
@@ -142,6 +244,7 @@ bool Mesh::LoadLightMaps(const char* path) {
         if (!sound) break;
         if (o.type != kMeshObjectTriangles || o.vertexLitOnly) continue;
         o.lightMaps.assign(o.faces.size(), 0);
+        o.lightMapTiles.assign(o.faces.size(), MeshLightMapTile());
         for (size_t i = 0; i < o.faces.size() && sound; ++i) {
             MeshFace& f = o.faces[i];
             uint8_t flag = 0;
@@ -170,9 +273,14 @@ bool Mesh::LoadLightMaps(const char* path) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexImage2D(GL_TEXTURE_2D, 0, 3, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
-            if (o.glow) f.hasLightMap = 0;
+            if (o.glow) {
+                f.hasLightMap = 0;
+            } else {
+                pending.push_back({static_cast<size_t>(&o - objects.data()), i, s, image});
+            }
         }
     }
+    BuildLightMapPages(*this, pending);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     if (sound && in.Remaining() > 0) {
         fail("it has " + std::to_string(in.Remaining()) +

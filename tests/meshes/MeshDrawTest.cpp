@@ -330,32 +330,45 @@ TEST_F(MeshDraw, DrawLitShowsLightMapsWhiteModulatedAndOtherFacesByVertexColour)
     MeshObject& o = mesh.objects[0];
     ASSERT_EQ(o.faces[0].hasLightMap, 1);
     ASSERT_EQ(o.faces[1].hasLightMap, 0);
-    // Sample the light map texel by texel to see which texels the corners use.
-    glBindTexture(GL_TEXTURE_2D, o.lightMaps[0]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Sample the light map texel by texel to see which texels the corners
+    // use, from the face's own texture and from the page.
+    ASSERT_EQ(mesh.lightMapPages.size(), 1u);
+    for (GLuint texture : {o.lightMaps[0], mesh.lightMapPages[0]}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     for (MeshColour& c : o.colours) c = {1, 0, 0};  // ignored by the light-mapped face
 
     OrthoBox box(-4, 4, -3, 3, 10);
-    StartFrame();
-    glColor3f(0, 0, 1);  // DrawLit sets its own colours
-    mesh.DrawLit(CVector(), CVector());
-    // Face 0 has corners a (-2.5, -2.5), b (2.5, -2.5), c (2.5, 2.5).
     const double h = 2.5;
     const double cx = h / 3, cy = -h / 3;
     auto inside = [&](double x, double y) { return PixelAt(x + 0.05 * (cx - x), y + 0.05 * (cy - y)); };
-    ExpectRgb(inside(-h, -h), 10, 10, 10);   // a: texel (0, 0)
-    ExpectRgb(inside(h, -h), 40, 40, 40);    // b: texel (row 0, column 3)
-    ExpectRgb(inside(h, h), 100, 100, 100);  // c: texel (row 3, column 0)
-    // Face 1 by its (red) vertex colours.
-    ExpectRgb(PixelAt(-h / 3, h / 3), 255, 0, 0);
-    GLint unit = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unit);
-    EXPECT_EQ(unit, GL_TEXTURE0_ARB);
-    ext::glActiveTextureARB(GL_TEXTURE1_ARB);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    ext::glActiveTextureARB(GL_TEXTURE0_ARB);
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    for (bool pages : {true, false}) {
+        SCOPED_TRACE(pages ? "from the pages" : "from the faces' own textures");
+        mesh.batchLightMaps = pages;
+        StartFrame();
+        glColor3f(0, 0, 1);  // DrawLit sets its own colours
+        mesh.DrawLit(CVector(), CVector());
+        // Face 0 has corners a (-2.5, -2.5), b (2.5, -2.5), c (2.5, 2.5).
+        ExpectRgb(inside(-h, -h), 10, 10, 10);   // a: texel (0, 0)
+        ExpectRgb(inside(h, -h), 40, 40, 40);    // b: texel (row 0, column 3)
+        ExpectRgb(inside(h, h), 100, 100, 100);  // c: texel (row 3, column 0)
+        // Face 1 by its (red) vertex colours.
+        ExpectRgb(PixelAt(-h / 3, h / 3), 255, 0, 0);
+        GLint unit = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unit);
+        EXPECT_EQ(unit, GL_TEXTURE0_ARB);
+        ext::glActiveTextureARB(GL_TEXTURE1_ARB);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        ext::glActiveTextureARB(GL_TEXTURE0_ARB);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        GLfloat current[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        EXPECT_EQ(current[0], 1.0f);  // the last face's last vertex colour
+        EXPECT_EQ(current[1], 0.0f);
+    }
+    mesh.batchLightMaps = true;
 
     // After vertex colours are loaded every face uses them.
     std::vector<MeshColour> green(4, MeshColour{0, 1, 0});
@@ -365,6 +378,89 @@ TEST_F(MeshDraw, DrawLitShowsLightMapsWhiteModulatedAndOtherFacesByVertexColour)
     mesh.DrawLit(CVector(), CVector());
     ExpectRgb(inside(-h, -h), 0, 255, 0);
     ExpectRgb(PixelAt(-h / 3, h / 3), 0, 255, 0);
+}
+
+// Light-mapped faces of every picture size, mixed with vertex-coloured
+// faces, seen in perspective: drawing from the pages gives the picture of
+// drawing every face from its own texture.
+TEST_F(MeshDraw, LightMapPagesDrawLikeTheFacesOwnTextures) {
+    WorkDir dir("drawpages");
+    MessageRecorder messages;
+    std::vector<uint8_t> stripes(16 * 16 * 3);
+    for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = static_cast<uint8_t>(120 + (i * 37) % 136);
+    std::filesystem::create_directories("base");
+    ASSERT_TRUE(WriteJpeg("base/stone.jpg", 16, 16, 3, stripes.data(), 100));
+    const int n = 12;  // a grid of n x n quads, two faces each
+    std::vector<std::array<float, 3>> points;
+    std::vector<std::array<float, 2>> uv;
+    for (int y = 0; y <= n; ++y) {
+        for (int x = 0; x <= n; ++x) {
+            points.push_back(File(x - n / 2.0f, y - n / 2.0f, 0.3f * ((x * 7 + y * 3) % 5)));
+            uv.push_back({x / 4.0f, y / 4.0f});
+        }
+    }
+    std::vector<std::array<uint16_t, 3>> faces;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const uint16_t a = static_cast<uint16_t>(y * (n + 1) + x);
+            faces.push_back({a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + n + 2)});
+            faces.push_back({a, static_cast<uint16_t>(a + n + 2), static_cast<uint16_t>(a + n + 1)});
+        }
+    }
+    const Bytes file = Main({Editor({ObjectBlock(
+        "wall", {TriMesh({Vertices(points), Faces(faces, FaceMaterial("stone.jpg", 0)), Mapping(uv)})})})});
+    Mesh mesh;
+    ASSERT_TRUE(mesh.Load(dir.Write("w.3ds", file).c_str()));
+    LightMapObject lm;
+    for (size_t i = 0; i < points.size(); ++i) lm.vertexLevels.push_back(0.2f + 0.05f * (i % 13));
+    const int sizes[] = {1, 2, 4, 8, 16, 32, 0};
+    for (size_t i = 0; i < faces.size(); ++i) {
+        LightMapFace face;
+        face.size = sizes[i % 7];
+        for (int k = 0; k < face.size * (face.size + 1) / 2; ++k) {
+            face.texels.push_back(static_cast<uint8_t>((k * 53 + i * 29) % 256));
+        }
+        lm.faces.push_back(face);
+    }
+    ASSERT_TRUE(WriteLightMapFile("w.zub", {lm}));
+    ASSERT_TRUE(mesh.LoadLightMaps("w.zub"));
+    EXPECT_TRUE(messages.Messages().empty());
+    ASSERT_EQ(mesh.lightMapPages.size(), 1u);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(45.0, 4.0 / 3.0, 0.5, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    std::vector<uint8_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        mesh.batchLightMaps = pass == 0;
+        StartFrame();
+        gluLookAt(1.5, -2.0, 9.0, 0.5, 0.3, 0.0, 0, 1, 0);
+        mesh.DrawLit(CVector(), CVector(-20, 10, 5));
+        frames[pass].resize(static_cast<size_t>(kTestWindowWidth * kTestWindowHeight * 3));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kTestWindowWidth, kTestWindowHeight, GL_RGB, GL_UNSIGNED_BYTE,
+                     frames[pass].data());
+    }
+    mesh.batchLightMaps = true;
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+
+    size_t differing = 0, covered = 0;
+    int largest = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        const int d = std::abs(frames[0][i] - frames[1][i]);
+        largest = std::max(largest, d);
+        differing += d != 0;
+        covered += frames[1][i] != 0;
+    }
+    EXPECT_GT(covered, frames[0].size() / 4);  // the wall fills much of the frame
+    EXPECT_LE(largest, 1);
+    EXPECT_LT(differing, frames[0].size() / 100);
+    std::printf("pages against own textures: %zu of %zu values differ, by at most %d\n", differing,
+                frames[0].size(), largest);
 }
 
 }  // namespace
