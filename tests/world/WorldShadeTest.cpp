@@ -99,7 +99,7 @@ TEST_F(WorldShade, LoadTimeSunPassFillsAllPlanesAndCopiesTheLastColumn) {
     heights[At(n, 14, 3)] = 40;  // shades (13, 3) and (12, 3) with the sun along +x
     MapFileData m = BasicMap(n);
     m.shadowMode = 2;
-    m.sunAngle = 1.0f;
+    m.sunAngle = 0.5f;  // 185 where nothing shades
     const std::string path = WriteWorld(m, heights, Flat(n, 0));
     CMap map(path.c_str());
     const size_t plane = static_cast<size_t>(n) * n;
@@ -113,6 +113,7 @@ TEST_F(WorldShade, LoadTimeSunPassFillsAllPlanesAndCopiesTheLastColumn) {
         }
     EXPECT_EQ(map.shade[At(n, 13, 3)], 120);
     EXPECT_EQ(map.shade[At(n, 12, 3)], 120);
+    EXPECT_EQ(map.shade[At(n, n - 1, 5)], 185);
     // Neither sun pass computes the last column or anything off the grid.
     map.shade[At(n, n - 1, 3)] = 7;
     map.SunShadowColumn(n - 1);
@@ -147,9 +148,9 @@ TEST_F(WorldShade, PlacedObjectsCastShadowsAtLoad) {
         }
 }
 
-// A lamp (three lights: an omni light, a warm spot light of range 100 50 above
-// the placement and a blue one of range 40) on flat ground at height 0 under a
-// sun of angle 4.0 (44 on flat ground).
+// A lamp (three lights: an omni light right on grid point (8, 8), a warm spot
+// light of range 100 50 above the placement and a blue one of range 40) on
+// flat ground at height 0 under a sun of angle 4.0 (44 on flat ground).
 TEST_F(WorldShade, LightsAddTheirColourWithinTheirBox) {
     WorkDir dir("shadelights");
     MessageRecorder messages;
@@ -159,7 +160,7 @@ TEST_F(WorldShade, LightsAddTheirColourWithinTheirBox) {
     m.sunAngle = 4.0f;
     m.meshFiles = {"base/w/lamp.3ds"};
     ThreeDsModel lamp;
-    lamp.objects.push_back(LightObject("omni", CVector(1, 2, 3), 1, 1, 1, 0));
+    lamp.objects.push_back(LightObject("omni", CVector(0, 0, 0), 1, 1, 1, 0));
     lamp.objects.push_back(LightObject("warm", CVector(0, 50, 0), 1.0f, 0.5f, 0.25f, 100));
     lamp.objects.push_back(LightObject("cold", CVector(-4, 20, 6), 0.0f, 0.0f, 1.0f, 40));
     ASSERT_TRUE(Write3dsFile("base/w/lamp.3ds", lamp));
@@ -172,7 +173,8 @@ TEST_F(WorldShade, LightsAddTheirColourWithinTheirBox) {
         return std::array<int, 3>{map.shade[at], map.shade[plane + at], map.shade[2 * plane + at]};
     };
     // Under the lamp: d = 50 from the warm light (w = 0.75): 44 + 191, 44 + 95,
-    // 44 + 47; the blue light 21.3 away (w = 0.73) pushes blue past 255.
+    // 44 + 47; the blue light 21.3 away (w = 0.73) pushes blue past 255. The
+    // omni light stands on this very point and adds nothing.
     EXPECT_EQ(rgb(8, 8), (std::array<int, 3>{235, 139, 255}));
     // Three cells along x: 96 from the warm light on x (inside its box),
     // d = 108.24, w = 0.4588: 44 + 116, 44 + 58, 44 + 29. Out of the blue box.

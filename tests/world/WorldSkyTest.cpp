@@ -102,25 +102,36 @@ TEST_F(WorldSky, SunStandsAtItsAngleAboveTheXAxis) {
     }
 }
 
-TEST_F(WorldSky, CloudsScrollWithinOneTexturePeriod) {
+TEST_F(WorldSky, CloudsScrollAtHalfScaleWithinOneTexturePeriod) {
     CSkyBox& sky = *map_->skyBox;
-    // Some 46 days of system uptime.
-    platform::SetTickOffset(4000000000u);
+    // Some 46 days of system uptime, held still.
+    platform::UseFixedFrameRate(30);
+    platform::SetTickOffset(4000012345u);
+    const double ticks = 4000012345.0;
+    const float slow = static_cast<float>(ticks * 0.00004 - std::floor(ticks * 0.00004));
+    const float fast = static_cast<float>(ticks * 0.00007 - std::floor(ticks * 0.00007));
+    ASSERT_NEAR(slow, 0.4938, 1e-3);
+    ASSERT_NEAR(fast, 0.86415, 1e-3);
+    // Everything in view, nothing clipped: every corner keeps its own coordinate.
+    OrthoBox box(-200, 200, -150, 150, 200);
     glLoadIdentity();
-    glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
     const auto polygons = CapturePolygons([&] { sky.Draw(); });
-    int cloudCorners = 0;
+    platform::UseFixedFrameRate(0);
+    int slowCorners = 0, fastCorners = 0;
     for (const auto& p : polygons)
         for (const auto& v : p) {
-            // Dome and sun use 0..1; the clouds' half-scale picture starts at
-            // an offset below 1.
-            EXPECT_GE(v.s, 0.0f);
-            EXPECT_LT(v.s, 1.5f);
-            EXPECT_GE(v.t, 0.0f);
-            EXPECT_LT(v.t, 1.5f);
-            if (v.s != 0.0f && v.s != 1.0f) ++cloudCorners;
+            // Dome and sun corners at 0 or 1; clouds at offset + u / 2 for u 0 or 1.
+            const bool plain = (v.s == 0.0f || v.s == 1.0f) && (v.t == 0.0f || v.t == 1.0f);
+            const bool slowCloud = (std::fabs(v.s - slow) < 1e-4 || std::fabs(v.s - slow - 0.5f) < 1e-4) &&
+                                   (std::fabs(v.t - slow) < 1e-4 || std::fabs(v.t - slow - 0.5f) < 1e-4);
+            const bool fastCloud = (std::fabs(v.s - fast) < 1e-4 || std::fabs(v.s - fast - 0.5f) < 1e-4) &&
+                                   (std::fabs(v.t - fast) < 1e-4 || std::fabs(v.t - fast - 0.5f) < 1e-4);
+            EXPECT_TRUE(plain || slowCloud || fastCloud) << v.s << " " << v.t;
+            slowCorners += slowCloud;
+            fastCorners += fastCloud;
         }
-    EXPECT_GT(cloudCorners, 0);
+    EXPECT_EQ(slowCorners, 6);
+    EXPECT_EQ(fastCorners, 6);
 }
 
 TEST_F(WorldSky, SpritesFaceTheCamera) {
