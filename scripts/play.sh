@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Sets up, builds and plays the show. Extra arguments go to the program,
 # for example: scripts/play.sh --windowed
-# The show plays from the generated data set in <build>/data unless a
-# --data DIR argument names another tree.
+# The show plays from the data container in <build>/data, started in that
+# folder like a user's copy, unless a --data DIR argument names an unpacked
+# tree to play instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 bash scripts/build.sh --target data
-BUILD_DIR="${MIRELUNE_BUILD_DIR:-build}"
-args=("$@")
-own_data=0
+BUILD_DIR="$(cd "${MIRELUNE_BUILD_DIR:-build}" && pwd)"
 for arg in "$@"; do
-  if [ "$arg" = "--data" ]; then own_data=1; fi
+  if [ "$arg" = "--data" ]; then
+    exec "$BUILD_DIR/mirelune" "$@"
+  fi
 done
-if [ "$own_data" -eq 0 ]; then
-  args=(--data "$BUILD_DIR/data" "${args[@]}")
-fi
-exec "$BUILD_DIR/mirelune" "${args[@]}"
+cd "$BUILD_DIR/data"
+exec "$BUILD_DIR/mirelune" "$@"
