@@ -72,7 +72,10 @@ public:
     void UpdateSunShadow();
     void UpdateSunShadowColumn(int a, int b, int c);
     // Reads or writes the shade cache file: plane 0, and planes 1 and 2 when
-    // the object set has lights. False (after a message) when it could not.
+    // the object set has lights. False (after a message) when it could not:
+    // a missing or short cache leaves the shade as it was; writing goes
+    // through a temporary file renamed into place, only inside the map's own
+    // folder and never over the world's own files.
     bool ReadShadowCache(const char* path);
     bool WriteShadowCache(const char* path);
     // Bytes of the shade cache for this map.
