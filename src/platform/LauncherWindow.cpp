@@ -31,6 +31,8 @@ struct ShapedWindow {
 namespace {
 
 constexpr Uint32 kPictureFormat = SDL_PIXELFORMAT_RGB888;
+// How long the launcher sleeps when no message waits.
+constexpr Uint32 kIdleMilliseconds = 10;
 
 Picture* Wrap(SDL_Surface* surface) {
     if (!surface) return nullptr;
@@ -283,8 +285,12 @@ void WaitLauncherEvent(ShapedWindow* window, LauncherEvent& out) {
     out = LauncherEvent{};
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     for (;;) {
+        // Polled rather than waited for: SDL wakes a waiting thread with a
+        // message sent to the window over a second connection, which can
+        // reach the display after the window is gone (and the program then
+        // dies of that error).
         SDL_Event e;
-        if (!SDL_WaitEvent(&e)) return;
+        while (!SDL_PollEvent(&e)) SDL_Delay(kIdleMilliseconds);
         if (e.type == SDL_SYSWMEVENT) {
             if (FromSystemMessage(window, e.syswm.msg, out)) return;
             continue;

@@ -91,7 +91,8 @@ struct LauncherEvent {
     int screenX = 0, screenY = 0;
 };
 
-// Waits for the next message of the window system for the window.
+// Waits for the next message of the window system for the window (looking
+// for one every 10 ms).
 void WaitLauncherEvent(ShapedWindow* window, LauncherEvent& out);
 // Drops every input and window message still waiting (the launcher's last
 // clicks must not reach the next window).

@@ -2,7 +2,8 @@
 # The launcher in a real window on an X display (started here with Xvfb),
 # driven with the mouse, the program playing from the data container like a
 # user's copy: started in the data folder with no options.
-#  - Exit: exit code 0, no show window, nothing unpacked.
+#  - Exit, or closing the launcher: exit code 0, no show window, nothing
+#    unpacked.
 #  - 1024x768 and fullscreen off, then Launch: the show opens a 1024 x 768
 #    window, and once the first scene runs no unpacked file is left.
 #  - Launch with the defaults (--windowed, as the display here cannot switch
@@ -121,7 +122,14 @@ finish; rc=$?
 [ -z "$(ls -A "$TMPDIR")" ] || fail "Exit unpacked something"
 [ "$(listing)" = "$before" ] || fail "the data folder changed after Exit"
 
-# 2. 1024x768, fullscreen off, Launch.
+# 2. Closing the launcher acts like Exit.
+start
+"$closer" "$launcher"
+finish; rc=$?
+[ $rc -eq 0 ] || fail "closing the launcher gave exit code $rc"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "closing the launcher unpacked something"
+
+# 3. 1024x768, fullscreen off, Launch.
 start --screenshot "1:0:$work/chosen.png"
 click_skin $RES_1024
 click_skin $FULLSCREEN
@@ -131,7 +139,7 @@ finish; rc=$?
 [ $rc -eq 0 ] || fail "the show ended with exit code $rc"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "unpacked files left at exit"
 
-# 3. Launch with the defaults.
+# 4. Launch with the defaults.
 start --windowed --screenshot "1:0:$work/defaults.png"
 click_skin $LAUNCH
 check_show 800 600 "$work/defaults.png"
