@@ -11,6 +11,7 @@
 #include "content/Models.h"
 #include "content/PackContainer.h"
 #include "content/Pictures.h"
+#include "content/Worlds.h"
 #include "textures/JpegWriter.h"
 
 #ifndef MIRELUNE_FONT_DIR
@@ -71,6 +72,12 @@ std::vector<Job> AllJobs() {
         auto make = m.make;
         jobs.push_back({m.name, [make](const Fonts&) { return make(); }});
     }
+    // Terrain worlds and particle systems.
+    for (const auto& list : {WorldJobs(), ParticleJobs()})
+        for (const ModelJob& m : list) {
+            auto make = m.make;
+            jobs.push_back({m.name, [make](const Fonts&) { return make(); }});
+        }
     return jobs;
 }
 
