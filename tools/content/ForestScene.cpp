@@ -34,8 +34,17 @@ constexpr float kSpacing = 79.0f;
 constexpr float kFallParameter = 36.0f;
 constexpr float kPathHeight = 20.0f;  // above the ground
 
-// The ground the girl runs on.
-float Ground(float, float) { return kForestFall.y; }
+// The height of the ground she runs on at parameter u (the forest lays its
+// floor 20 units under the path). Level where she falls; between 16.5 and
+// 23.5 she runs up a long rise toward the low sun, so that the camera behind
+// her, which looks up at the sun, still has her in the lower part of the
+// picture; down again by 31.
+float GroundAt(float u) {
+    constexpr float kRise = 110.0f;
+    const float up = Ease((u - 16.0f) / 8.0f);
+    const float down = Ease((u - 23.5f) / 8.0f);
+    return kForestFall.y + kRise * (up - down);
+}
 
 V3 FromC(const CVector& c) { return {c.x, c.y, c.z}; }
 
@@ -89,7 +98,7 @@ std::vector<PathPoint> Resample(const std::vector<V3>& curve, float first, float
     std::vector<PathPoint> points;
     for (float u = first; u <= last + 1e-3f; u += 1.0f) {
         V3 p = at(fallAt + (u - kFallParameter) * kSpacing);
-        p.y = Ground(p.x, p.z) + kPathHeight;
+        p.y = GroundAt(u) + kPathHeight;
         points.push_back({ToShow(p), u});
     }
     return points;
@@ -168,19 +177,23 @@ std::vector<PackFile> MakeForestCam() {
     const V3 lying = kForestLying;
     std::vector<Segment> s;
 
-    // The flight: from high over the forest to the south-east, down over the
-    // trees and onto the path just behind where she starts running.
-    const V3 start{10760, 430, 7600};
+    // The flight: from high over the forest to the south-east, first looking
+    // down on the trees (the banner), then, lower, over them toward the
+    // hills, and down onto the path just behind where she starts running.
+    const V3 start{10760, 470, 7480};
     const V3 land = PathAt(path, 9.4f) + V3{0, 26, 0};
     const V3 along = Norm(PathAt(path, 10.4f) - PathAt(path, 8.4f));
     const V3 look = PathAt(path, 11.6f) + V3{0, -8, 0};
     s.push_back({0, Track("base/foret/foret_fly.cmp", 0, 20, 1.0f, [=](float t) {
                      const float k = std::clamp(t / 20, -0.1f, 1.1f);
-                     const V3 eye = Bezier(start, start + V3{-80, -40, 420},
-                                           land - along * 320 + V3{0, 70, 0}, land, k);
-                     // Looking ahead over the trees, then down the path.
-                     const V3 early = eye + Norm(V3{-0.25f, -0.32f, 1}) * 300;
-                     const V3 target = Lerp(early, look, Ease((k - 0.35f) / 0.65f));
+                     const V3 eye = Bezier(start, start + V3{-60, -60, 480},
+                                           land - along * 360 + V3{0, 110, 0}, land, k);
+                     // The heading turns from north-west to the path's; the
+                     // view rises from steeply down to a little below level.
+                     const float pitch = Rad(-50 + 38 * Ease(t / 13));
+                     const V3 heading = Norm(Lerp(V3{-0.35f, 0, 1}, along, Ease(t / 16)));
+                     const V3 ahead = heading * std::cos(pitch) + V3{0, std::sin(pitch), 0};
+                     const V3 target = Lerp(eye + ahead * 300, look, Ease((k - 0.6f) / 0.4f));
                      return Shot{eye, target};
                  })});
     // She lies fallen: the camera low beside her head, slowly rising.
@@ -194,7 +207,7 @@ std::vector<PackFile> MakeForestCam() {
                      const float k = (t - 200) / 14;
                      const V3 eye = Lerp(V3{lying.x - 140, lying.y + 150, lying.z + 160},
                                          V3{lying.x + 90, lying.y + 45, lying.z - 70}, Ease(k));
-                     const V3 target = Lerp(lying + V3{0, 0, -8}, lying + V3{260, 140, -320},
+                     const V3 target = Lerp(lying + V3{0, 0, -8}, lying + V3{280, 240, -320},
                                             Ease((k - 0.35f) / 0.65f));
                      return Shot{eye, target};
                  })});
