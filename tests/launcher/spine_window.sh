@@ -21,7 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # Starts the show in a window, waits for it, then runs the given action.
 play_and() {
-  "$bin" --windowed --size 320x240 --data "$data" &
+  "$bin" --skip-launcher --windowed --size 320x240 --data "$data" &
   local pid=$! window="" i
   for i in $(seq 1 300); do
     window=$(xdotool search --name '^Demo$' 2>/dev/null | head -n 1)
