@@ -105,14 +105,14 @@ std::vector<PackFile> TitleSystems() {
 
     // The letters: glowing dust left along the strokes, lasting to the end.
     PstDefinition letters = Base("base/title/dust.jpg", 480, 30, 14.0f);
-    letters.startSize = 1.15f;
+    letters.startSize = 1.5f;
     letters.sizeChanges = true;
-    letters.endSize = 0.75f;
+    letters.endSize = 1.0f;
     letters.emitterSpread = true;
-    letters.spreadRadius = 0.25f;
+    letters.spreadRadius = 0.2f;
     letters.moves = true;
-    letters.velocitySpread = CVector(0.15f, 0.15f, 0.15f);
-    letters.velocity = CVector(0.0f, 0.08f, 0.0f);
+    letters.velocitySpread = CVector(0.05f, 0.05f, 0.05f);
+    letters.velocity = CVector(0.0f, 0.03f, 0.0f);
     letters.colour = CVector(1.0f, 0.86f, 0.56f);
     letters.colourSpread = CVector(0.0f, 0.1f, 0.1f);
     letters.colourFades = true;

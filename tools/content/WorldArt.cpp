@@ -156,8 +156,8 @@ Image PaintLeafLitter(int size, uint32_t seed) {
     soil.strokes = 0;
     Image img = PaintSoil(size, seed, soil);
     Rng rng(seed + 11);
-    const Rgb colours[5] = {Rgb8(150, 70, 25), Rgb8(120, 48, 20), Rgb8(170, 110, 40), Rgb8(95, 60, 30),
-                            Rgb8(140, 120, 50)};
+    const Rgb colours[5] = {Rgb8(112, 62, 30), Rgb8(92, 48, 24), Rgb8(124, 92, 44), Rgb8(80, 56, 32),
+                            Rgb8(104, 96, 50)};
     const float s = static_cast<float>(size);
     for (int k = 0; k < 900; ++k) {
         const P2 c{rng.Unit() * s, rng.Unit() * s};
@@ -221,7 +221,8 @@ Image PaintSkyDome(uint32_t seed, const SkyLook& look) {
             c = Mix(c, look.wisp, wisp * look.wispAmount);
             if (look.skylineHeight > 0) {
                 // Hills, and treetops on them, their outline wrapping round.
-                float top = look.skylineHeight * (0.45f + 0.4f * (0.5f + 0.5f * FbmXY(u * 5, 0.5f, seed + 1, 4, 5, 0)));
+                const float rolls = Clamp01(0.5f + 0.7f * FbmXY(u * 5, 0.5f, seed + 1, 4, 5, 0));
+                float top = look.skylineHeight * (look.skylineTrees ? 0.45f + 0.4f * rolls : 0.15f + 0.85f * rolls);
                 if (look.skylineTrees) {
                     const float trees = 96.0f * u;
                     const float k = trees - std::floor(trees);

@@ -139,14 +139,15 @@ std::vector<uint8_t> MakeIndices(const Terrain& t) {
             const float dc = ClearingDistance(x, z);
             const float slope = 1 - t.Normal(i, j).y;
             Ground g = kFloor;
+            const float n3 = Fbm(x / 140, z / 140, 7203, 2);
             if (dp < 12 + 10 * n2) g = kTrail;
-            else if (dc < kClearingRadius * 0.75f + 60 * n1) g = n2 > 0.62f ? kFlowers : kGrass;
-            else if (dc < kClearingRadius + 40 + 50 * n1 && n2 > 0.35f) g = kGrass;
+            else if (dc < kClearingRadius * 0.8f + 70 * n1) g = n3 > 0.25f ? kFlowers : kGrass;
             else if (slope > 0.16f + 0.06f * n2) g = kRock;
             else if (n1 > 0.3f) g = kMoss;
-            else if (n1 < -0.28f || (dp < 70 && n2 > 0.7f)) g = kLitter;
+            else if (n1 < -0.3f) g = kLitter;
             out[t.Index(i, j)] = static_cast<uint8_t>(g);
         }
+    CleanIndices(out, kGrid, kTrail);
     return out;
 }
 
@@ -180,7 +181,7 @@ std::vector<Placement> MakePlacements(const Terrain& t, const std::vector<Object
     };
     std::vector<Placement> placed;
     // Trees: in clumps, kept off the path and out of the clearing.
-    for (const V3& p : Scatter(centre.x - 3400, centre.z - 3400, std::min(extent, centre.x + 3400), centre.z + 3400, 80, 7401,
+    for (const V3& p : Scatter(centre.x - 3400, centre.z - 3400, std::min(extent, centre.x + 3400), centre.z + 3400, 88, 7401,
                                [&](float x, float z) {
                                    const float path = Smoothstep(58, 170, l.run.Near(x, z).distance);
                                    const float open = Smoothstep(kClearingRadius, kClearingRadius + 130, ClearingDistance(x, z));
@@ -205,7 +206,7 @@ std::vector<Placement> MakePlacements(const Terrain& t, const std::vector<Object
     for (const V3& p : Scatter(centre.x - 2600, centre.z - 2600, centre.x + 2600, centre.z + 2600, 100, 7411,
                                [&](float x, float z) {
                                    const float dp = l.run.Near(x, z).distance;
-                                   const float path = Smoothstep(26, 60, dp) * (0.35f + 0.65f * Smoothstep(900, 200, dp));
+                                   const float path = Smoothstep(26, 60, dp) * Smoothstep(700, 250, dp);
                                    const float open = Smoothstep(kClearingRadius * 0.7f, kClearingRadius, ClearingDistance(x, z));
                                    return region(x, z) * path * open;
                                })) {
@@ -247,7 +248,7 @@ MapFileData MakeMap() {
     map.shadeFile = kDir + "shade.raw";
     map.sunAngle = kSunAngle;
     map.viewHalfAngle = 0.62f;
-    map.viewDistance = 63;
+    map.viewDistance = 56;
     map.viewBackOffset = 4;
     map.water = false;
     map.fog = false;
@@ -289,12 +290,12 @@ std::vector<PackFile> ForestGround() {
     files.push_back(JpegFile(Texture("floor"), PaintSoil(256, 7501, floor)));
 
     SoilLook moss;
-    moss.dark = Rgb8(34, 54, 22);
-    moss.light = Rgb8(78, 104, 40);
-    moss.patch = Rgb8(96, 112, 46);
+    moss.dark = Rgb8(38, 48, 22);
+    moss.light = Rgb8(72, 90, 38);
+    moss.patch = Rgb8(82, 96, 42);
     moss.patchAmount = 0.35f;
-    moss.strokeDark = Rgb8(50, 74, 28);
-    moss.strokeLight = Rgb8(118, 138, 62);
+    moss.strokeDark = Rgb8(56, 62, 30);
+    moss.strokeLight = Rgb8(104, 120, 56);
     moss.strokes = 500;
     moss.strokeLength = 4;
     files.push_back(JpegFile(Texture("moss"), PaintSoil(256, 7502, moss)));

@@ -104,6 +104,28 @@ TrackDistance Track::Near(float x, float z) const {
     return best;
 }
 
+void CleanIndices(std::vector<uint8_t>& indices, int gridSize, int keep) {
+    const int n = gridSize;
+    std::vector<uint8_t> out = indices;
+    auto at = [&](int i, int j) { return indices[static_cast<size_t>(j) * n + i]; };
+    for (int j = 1; j + 1 < n; ++j)
+        for (int i = 1; i + 1 < n; ++i) {
+            const uint8_t self = at(i, j);
+            if (static_cast<int>(self) == keep) continue;
+            const uint8_t around[4] = {at(i - 1, j), at(i + 1, j), at(i, j - 1), at(i, j + 1)};
+            for (uint8_t candidate : around) {
+                if (candidate == self || static_cast<int>(candidate) == keep) continue;
+                int votes = 0;
+                for (uint8_t a : around) votes += a == candidate ? 1 : 0;
+                if (votes >= 3) {
+                    out[static_cast<size_t>(j) * n + i] = candidate;
+                    break;
+                }
+            }
+        }
+    indices.swap(out);
+}
+
 // ---------------------------------------------------------------- scattering
 
 std::vector<V3> Scatter(float x0, float z0, float x1, float z1, float spacing, uint32_t seed,

@@ -85,6 +85,11 @@ private:
     std::vector<V3> points_;
 };
 
+// Texture indices: a point whose four neighbours mostly (three or four of
+// them) agree on another texture takes theirs, so that lone cells do not
+// speckle the ground; points of the texture `keep` (thin trails) stay.
+void CleanIndices(std::vector<uint8_t>& indices, int gridSize, int keep = -1);
+
 // ---------------------------------------------------------------- scattering
 
 // One placed object: which mesh and where it stands.

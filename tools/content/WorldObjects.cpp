@@ -50,18 +50,18 @@ ObjectKind MakeConifer(const std::string& file, uint32_t seed, float height, flo
     trunk.Tube({0, -4, 0}, {0, height * 0.97f, 0}, height * 0.028f, height * 0.004f, 6, 3, height / 70, {0, 0, 0.5f, 1});
     ObjectBuilder leaves("%%needles", m.foliage);
     const UvRect uv = Uv(frond);
-    const int tiers = 9 + rng.Below(2);
+    const int tiers = 7 + rng.Below(2);
     for (int t = 0; t < tiers; ++t) {
         const float f = static_cast<float>(t) / (tiers - 1);
         const float y = height * (0.17f + 0.78f * f);
         const float reach = radius * std::pow(1 - f, 0.8f) * (0.85f + 0.3f * rng.Unit()) + height * 0.05f;
-        const int cards = f > 0.7f ? 4 : 5;
+        const int cards = f > 0.7f ? 3 : 4;
         const float offset = rng.Unit() * 2 * kPi;
         for (int k = 0; k < cards; ++k) {
             const float phi = offset + 2 * kPi * k / cards + (rng.Unit() - 0.5f) * 0.5f;
             const V3 base = V3{0, y, 0} + Around(phi) * (height * 0.01f);
             const V3 tip = V3{0, y, 0} + Around(phi) * reach - V3{0, reach * (0.3f + 0.2f * rng.Unit()), 0};
-            Branch(leaves, base, tip, reach * 0.5f, (rng.Unit() - 0.5f) * 0.8f, uv, 0.35f);
+            Branch(leaves, base, tip, reach * 0.6f, (rng.Unit() - 0.5f) * 0.8f, uv, 0.35f);
         }
     }
     // The leader at the top: two crossed upright fronds.

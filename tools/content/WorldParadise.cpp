@@ -88,6 +88,7 @@ std::vector<uint8_t> MakeIndices(const Terrain& t) {
             else if (n1 < -0.35f && n2 > 0.5f) g = kBlossom;
             out[t.Index(i, j)] = static_cast<uint8_t>(g);
         }
+    CleanIndices(out, kGrid);
     return out;
 }
 
@@ -178,7 +179,7 @@ MapFileData MakeMap() {
     map.shadeFile = kDir + "shade.raw";
     map.sunAngle = kSunAngle;
     map.viewHalfAngle = 0.66f;
-    map.viewDistance = 96;
+    map.viewDistance = 84;
     map.viewBackOffset = 5;
     map.water = false;
     map.fog = true;
@@ -256,12 +257,12 @@ std::vector<PackFile> ParadiseSky() {
     sky.dome.zenith = Rgb8(112, 124, 206);
     sky.dome.middle = Rgb8(186, 174, 224);
     sky.dome.horizon = Rgb8(246, 230, 214);
-    sky.dome.sunGlow = Rgb8(255, 232, 196) * 0.35f;
+    sky.dome.sunGlow = Rgb8(255, 232, 196) * 0.25f;
     sky.dome.wisp = Rgb8(255, 246, 250);
     sky.dome.wispAmount = 0.3f;
     sky.dome.skyline = Rgb8(206, 200, 214);
     sky.dome.skylineHeight = 0.03f;
-    sky.cloudLit = Rgb{0.36f, 0.33f, 0.31f};
+    sky.cloudLit = Rgb{0.3f, 0.28f, 0.27f};
     sky.cloudShade = Rgb{0.12f, 0.1f, 0.17f};
     sky.cloudCover = 0.5f;
     sky.cloudSoftness = 0.35f;

@@ -18,8 +18,8 @@ constexpr int kGrid = 320;
 constexpr float kHeightScale = 1.0f;
 constexpr float kSunAngle = 0.62f;
 
-enum Ground { kGrass, kFlowers, kDry, kShore, kBed, kRock, kTrail, kGroundCount };
-const char* const kGroundNames[kGroundCount] = {"grass", "flowers", "dry", "shore", "bed", "rock", "trail"};
+enum Ground { kGrass, kFlowers, kDry, kShore, kBed, kRock, kGroundCount };
+const char* const kGroundNames[kGroundCount] = {"grass", "flowers", "dry", "shore", "bed", "rock"};
 
 enum Kind { kOak1, kOak2, kPine, kWillow, kBush, kReeds, kFlowerTuft, kFlowerTuft2, kRock1, kRock2, kKindCount };
 
@@ -80,17 +80,16 @@ std::vector<uint8_t> MakeIndices(const Terrain& t) {
             const float h = t.Height(i, j);
             const float slope = 1 - t.Normal(i, j).y;
             const float dq = std::hypot(x - kMeeting.x, z - kMeeting.z);
-            const float dp = NearPaths(x, z).distance;
             Ground g = kGrass;
             if (h < 7) g = kBed;
             else if (h < 15 + 4 * n2) g = kShore;
             else if (slope > 0.2f + 0.05f * n2) g = kRock;
-            else if (dp < 14 + 10 * n2 && dq > 60) g = kTrail;
             else if (dq < 200 + 60 * n1) g = kFlowers;
             else if (h > 90 && n1 > -0.05f) g = kDry;
             else if (n1 > 0.35f) g = n2 > 0.5f ? kFlowers : kDry;
             out[t.Index(i, j)] = static_cast<uint8_t>(g);
         }
+    CleanIndices(out, kGrid);
     return out;
 }
 
@@ -159,7 +158,7 @@ std::vector<Placement> MakePlacements(const Terrain& t) {
     for (const V3& p : Scatter(centre.x - 420, centre.z - 420, centre.x + 420, centre.z + 420, 28, 9441,
                                [&](float x, float z) {
                                    const float dq = std::hypot(x - kMeeting.x, z - kMeeting.z);
-                                   return 0.5f * Smoothstep(400, 200, dq) * Smoothstep(22, 45, dq) *
+                                   return 0.3f * Smoothstep(400, 200, dq) * Smoothstep(50, 80, dq) *
                                           Smoothstep(14, 30, NearPaths(x, z).distance);
                                }))
         placed.push_back({HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), 9442)) < 0.5f ? kFlowerTuft : kFlowerTuft2, p});
@@ -248,14 +247,6 @@ std::vector<PackFile> ValleyGround() {
     bed.pebble = Rgb8(70, 76, 68);
     files.push_back(JpegFile(Texture("bed"), PaintSoil(256, 9505, bed)));
     files.push_back(JpegFile(Texture("rock"), PaintRock(256, 9506, Rgb8(84, 82, 76), Rgb8(150, 146, 136), Rgb8(120, 130, 80), 0.2f)));
-    // Grass worn thin where the paths run.
-    SoilLook trail = grass;
-    trail.dark = Rgb8(92, 88, 56);
-    trail.light = Rgb8(128, 130, 74);
-    trail.patch = Rgb8(120, 104, 76);
-    trail.patchAmount = 0.3f;
-    trail.strokes = 1400;
-    files.push_back(JpegFile(Texture("trail"), PaintSoil(256, 9507, trail)));
     files.push_back(JpegFile(kDir + "water.jpg", PaintWater(256, 9508)));
     return files;
 }
@@ -269,8 +260,8 @@ std::vector<PackFile> ValleySky() {
     sky.dome.sunGlow = Rgb8(255, 222, 168) * 0.45f;
     sky.dome.wisp = Rgb8(255, 255, 255);
     sky.dome.wispAmount = 0.25f;
-    sky.dome.skyline = Rgb8(58, 78, 88);
-    sky.dome.skylineHeight = 0.045f;
+    sky.dome.skyline = Rgb8(92, 112, 120);
+    sky.dome.skylineHeight = 0.07f;
     sky.cloudLit = Rgb{0.6f, 0.6f, 0.58f};
     sky.cloudShade = Rgb{0.24f, 0.27f, 0.34f};
     sky.cloudCover = 0.45f;
