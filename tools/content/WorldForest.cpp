@@ -315,12 +315,12 @@ std::vector<PackFile> ForestGround() {
     files.push_back(JpegFile(Texture("trail"), PaintSoil(256, 7503, trail)));
 
     SoilLook grass;
-    grass.dark = Rgb8(50, 72, 28);
-    grass.light = Rgb8(94, 122, 46);
-    grass.patch = Rgb8(112, 122, 52);
+    grass.dark = Rgb8(46, 62, 28);
+    grass.light = Rgb8(86, 104, 44);
+    grass.patch = Rgb8(104, 108, 50);
     grass.patchAmount = 0.25f;
-    grass.strokeDark = Rgb8(40, 70, 26);
-    grass.strokeLight = Rgb8(132, 162, 72);
+    grass.strokeDark = Rgb8(40, 60, 26);
+    grass.strokeLight = Rgb8(118, 138, 64);
     grass.strokes = 2400;
     grass.strokeLength = 9;
     grass.strokeWidth = 1.3f;
