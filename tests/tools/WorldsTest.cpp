@@ -125,9 +125,19 @@ TEST_F(ShadeBake, ColouredMapsKeepThreePlanesAndLampsTintTheirPools) {
 
 // ------------------------------------------------------------ the pack
 
+// Removes the pack folder when the test process ends.
+struct FolderRemover {
+    fs::path path;
+    ~FolderRemover() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
 // The worlds, the particle systems and the sky meshes, written once per test
 // process into a private folder.
 const fs::path& WorldFolder() {
+    static FolderRemover remover;
     static fs::path dir = [] {
         content::PackOptions options;
         for (const content::ModelJob& job : content::WorldJobs()) options.only.push_back(job.name);
@@ -140,6 +150,7 @@ const fs::path& WorldFolder() {
         if (!content::WritePack(d.string(), content::BuildPack(options), error)) ADD_FAILURE() << error;
         return d;
     }();
+    remover.path = dir;
     return dir;
 }
 
