@@ -55,7 +55,7 @@ constexpr float kSunAngle = 0.3f;
 constexpr uint8_t kPathShade = 160;
 constexpr uint8_t kFallShade = 100;
 
-CVector PathPoint_(float u) { return {9000.0f + 79.0f * u, 60.0f, 8000.0f}; }
+CVector StraightPath(float u) { return {9000.0f + 79.0f * u, 60.0f, 8000.0f}; }
 CVector FileEye(float t) { return {11000.0f + t, 120.0f, 8834.0f}; }
 const CVector kFall{11174.21f, 58.27f, 8834.44f};
 
@@ -129,7 +129,7 @@ void WriteForest(const WorkDir& dir) {
     ASSERT_TRUE(WriteCamAnimFiles(".", "base/foret/foret.cam", anim));
 
     std::vector<PathPoint> path;
-    for (int i = 0; i <= 45; ++i) path.push_back({PathPoint_(static_cast<float>(i)), static_cast<float>(i)});
+    for (int i = 0; i <= 45; ++i) path.push_back({StraightPath(static_cast<float>(i)), static_cast<float>(i)});
     ASSERT_TRUE(WritePathFile("base/foret/girl.pat", path));
 
     WriteBoxCharacter(dir, "girl_foret", "red.jpg", {BoxCorners(6, -5, 20, -25, 0)});
@@ -234,20 +234,20 @@ std::pair<CVector, CVector> ExpectedView(Camera camera, float t) {
         case Camera::File:
             return {FileEye(t), Unit(kFall - FileEye(t))};
         case Camera::Behind:
-            return {PathPoint_(u - 0.6f), along};
+            return {StraightPath(u - 0.6f), along};
         case Camera::TowardSun: {
             const CVector sun{100 * std::cos(kSunAngle), 100 * std::sin(kSunAngle), 0};
             CVector d = sun * 10.0f;
             d.z += 120.0f + 60.0f * std::sin(2.0f * t);
-            return {PathPoint_(u - 0.5f), Unit(d)};
+            return {StraightPath(u - 0.5f), Unit(d)};
         }
         case Camera::High: {
-            const CVector eye = PathPoint_(u) + CVector(20, 100, 200);
-            return {eye, Unit(PathPoint_(u + 1) - eye)};
+            const CVector eye = StraightPath(u) + CVector(20, 100, 200);
+            return {eye, Unit(StraightPath(u + 1) - eye)};
         }
         case Camera::Beside: {
-            const CVector eye = PathPoint_(u) + CVector(100, 0, -100);
-            return {eye, Unit(PathPoint_(u + 1) - eye)};
+            const CVector eye = StraightPath(u) + CVector(100, 0, -100);
+            return {eye, Unit(StraightPath(u + 1) - eye)};
         }
     }
     return {};
@@ -401,7 +401,7 @@ TEST_F(ForestRun, RunningGirlFacesHerWayAlongThePath) {
     // Seen from above with x to the right: her body reaches 20 units ahead
     // of her position and 5 behind, so she faces +x, the way the path runs.
     shotClock_.elapsed = 25.0f;
-    CVector p = PathPoint_(PathU(25.0f) + 0.6f);
+    CVector p = StraightPath(PathU(25.0f) + 0.6f);
     p.y -= 20.0f;
     OrthoBox box(-50, 50, -50, 50, 200);
     auto polygons = CapturePolygons([&] {
