@@ -287,6 +287,30 @@ bool DrawsGroundAndSky(CMap& map, const CVector& eye, const CVector& target, con
            Check(sky > 40, std::string(name) + ": sky above");
 }
 
+// Draws the map from high above, looking down at a slant past the terrain's
+// drawn range: the sky dome has to fill everything the terrain leaves open
+// below the horizon, so no pixel may keep the (magenta) clear colour.
+bool LeavesNoHoleSeenFromAbove(CMap& map, const CVector& eye, const CVector& target, const char* name) {
+    glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, static_cast<double>(kTestWindowWidth) / kTestWindowHeight, 2, 1500);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(1, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    map.camera->groundMode = 0;
+    map.camera->Set(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
+    map.Draw();
+    glFinish();
+    glClearColor(0, 0, 0, 0);
+    std::vector<uint8_t> px(static_cast<size_t>(kTestWindowWidth) * kTestWindowHeight * 4);
+    glReadPixels(0, 0, kTestWindowWidth, kTestWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int holes = 0;
+    for (size_t i = 0; i < px.size(); i += 4) holes += px[i] == 255 && px[i + 1] == 0 && px[i + 2] == 255;
+    return Check(holes == 0, std::string(name) + ": " + std::to_string(holes) + " pixels of nothing seen from above");
+}
+
 void DrawEveryWorld() {
     EnterWorldFolder();
     bool ok = true;
@@ -295,15 +319,18 @@ void DrawEveryWorld() {
         CMap forest(maps[0].c_str());
         // Standing in the clearing, looking west along the level floor.
         ok = DrawsGroundAndSky(forest, {11300, 90, 8860}, {11000, 90, 8860}, "forest") && ok;
+        ok = LeavesNoHoleSeenFromAbove(forest, {11300, 500, 8860}, {10800, 330, 8860}, "forest") && ok;
     }
     {
         CMap paradise(maps[1].c_str());
         const float g = paradise.GroundHeight(8192, 7296);
         ok = DrawsGroundAndSky(paradise, {8000, g + 40, 7100}, {8400, g + 40, 7500}, "paradise") && ok;
+        ok = LeavesNoHoleSeenFromAbove(paradise, {8000, g + 400, 7100}, {8400, g + 230, 7500}, "paradise") && ok;
     }
     {
         CMap valley(maps[2].c_str());
         ok = DrawsGroundAndSky(valley, {7300, 70, 4243}, {7800, 70, 4243}, "valley") && ok;
+        ok = LeavesNoHoleSeenFromAbove(valley, {7300, 450, 4243}, {7800, 280, 4243}, "valley") && ok;
     }
     Finish(ok);
 }

@@ -3,7 +3,7 @@
 //   world-bench [--map FILE.map [--cam FILE.cam] [--seconds S]]
 //               [--size N] [--objects K] [--mode 0|1|2] [--frames F]
 //               [--width W] [--height H] [--distance D] [--no-water]
-//               [--no-fog] [--profile] [--keep]
+//               [--no-fog] [--profile] [--keep] [--shot T:FILE]...
 //
 // Without --map it writes a synthetic world (N x N points, K objects) into a
 // fresh folder under /tmp and measures that; with --map the paths are taken
@@ -11,7 +11,8 @@
 // software renderer, as in the tests. Frames are spread evenly over the
 // camera's flight; each is timed from clear to swap, with glFinish. With
 // --profile the flight is drawn again in layers (sky; terrain and flare;
-// objects; water) to show what each costs.
+// objects; water) to show what each costs. Each --shot writes the frame at
+// flight time T as a PNG picture after the timing.
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,7 +53,7 @@ void Usage() {
                  "usage: world-bench [--map FILE.map [--cam FILE.cam] [--seconds S]] [--size N]\n"
                  "                   [--objects K] [--mode 0|1|2] [--frames F] [--width W]\n"
                  "                   [--height H] [--distance D] [--no-water] [--no-fog]\n"
-                 "                   [--profile] [--keep]\n");
+                 "                   [--profile] [--keep] [--shot T:FILE]...\n");
 }
 
 }  // namespace
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
     bool keep = false;
     bool profile = false;
     SyntheticWorldOptions options;
+    struct Shot {
+        float time;
+        std::string path;
+    };
+    std::vector<Shot> shots;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
@@ -79,6 +85,15 @@ int main(int argc, char** argv) {
         else if (arg == "--height" && more) height = std::atoi(argv[++i]);
         else if (arg == "--keep") keep = true;
         else if (arg == "--profile") profile = true;
+        else if (arg == "--shot" && more) {
+            const std::string value = argv[++i];
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || colon + 1 == value.size()) {
+                Usage();
+                return 2;
+            }
+            shots.push_back({std::strtof(value.substr(0, colon).c_str(), nullptr), value.substr(colon + 1)});
+        }
         else if (arg == "--no-water") options.water = false;
         else if (arg == "--no-fog") options.fog = false;
         else if (arg == "--distance" && more) options.viewDistance = std::strtof(argv[++i], nullptr);
@@ -219,6 +234,22 @@ int main(int argc, char** argv) {
         std::printf("frames over 33.3 ms: %ld of %d\n", static_cast<long>(over), frames);
         std::printf("CPU time per frame (all threads): median %.2f ms, worst %.2f ms\n", cpu[cpu.size() / 2],
                     cpu.back());
+        for (const Shot& shot : shots) {
+            clock.elapsed = shot.time;
+            ClearFrame();
+            map.camera->Animate();
+            map.Draw();
+            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            for (size_t k = 3; k < pixels.size(); k += 4) pixels[k] = 255;  // as the screen shows it
+            PresentFrame();
+            if (!platform::SavePng(shot.path, width, height, pixels.data())) {
+                std::fprintf(stderr, "world-bench: could not write %s\n", shot.path.c_str());
+                return 4;
+            }
+            std::printf("picture at %.1f s: %s\n", shot.time, shot.path.c_str());
+        }
         if (map.shadowMode == 2 && !keep) map.shadowMode = -1;  // nothing to keep: skip the cache
     }
     DestroyGLWindow();

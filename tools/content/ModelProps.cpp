@@ -108,16 +108,20 @@ std::vector<PackFile> MakeDeform() {
 }
 
 // The sky dome around the eye: u runs once around (azimuth), v from the
-// zenith (0) to the horizon (1) and stays 1 on the band just below it. The
-// dome's picture is bound by the sky box, so the object names no texture.
+// zenith (0) to the horizon (the picture's last row) and stays there on the
+// wide band below it, which fills whatever the terrain leaves open when the
+// eye looks down from high up. The dome's picture is bound by the sky box,
+// so the object names no texture.
 std::vector<PackFile> MakeSky() {
     Part dome;
     dome.name = "dome";
     const float R = 900;
     const int rings = 12, sides = 32;
     for (int i = 0; i <= rings; ++i) {
-        float polar = (static_cast<float>(i) / rings) * (kPi / 2 + 0.12f);
-        float v = std::min(1.0f, polar / (kPi / 2));
+        float polar = (static_cast<float>(i) / rings) * (kPi / 2 + 0.6f);
+        // Just inside the picture's last row: at exactly 1 the repeating
+        // texture would blend in its first row, the zenith.
+        float v = std::min(0.99f, polar / (kPi / 2));
         for (int k = 0; k <= sides; ++k) {
             float az = 2 * kPi * k / sides;
             V3 d{std::sin(polar) * std::cos(az), std::cos(polar), std::sin(polar) * std::sin(az)};
@@ -134,7 +138,8 @@ std::vector<PackFile> MakeSky() {
 }
 
 // The cloud layer: a wide shallow cap over the eye, mapped flat from above
-// (the clouds are drawn at half this scale, drifting).
+// (the clouds are drawn at half this scale, drifting). Its rim lies well
+// below the horizon, so its edge never shows as a line across the sky.
 std::vector<PackFile> MakeCloud() {
     Part cap;
     cap.name = "clouds";
@@ -144,7 +149,7 @@ std::vector<PackFile> MakeCloud() {
         float r = R * static_cast<float>(i) / rings;
         for (int k = 0; k <= sides; ++k) {
             float az = 2 * kPi * k / sides;
-            V3 p{r * std::cos(az), 300 - 260 * (r / R) * (r / R), r * std::sin(az)};
+            V3 p{r * std::cos(az), 300 - 500 * (r / R) * (r / R), r * std::sin(az)};
             cap.Add(p, {0, -1, 0}, p.x / 450 + 2, p.z / 450 + 2);
         }
     }
