@@ -22,6 +22,7 @@
 #include "launcher/DemoSettings.h"
 #include "launcher/LoadManifest.h"
 #include "launcher/RunSequence.h"
+#include "platform/GL.h"
 #include "platform/Platform.h"
 #include "platform/Time.h"
 #include "scenes/SceneLoop.h"
@@ -40,6 +41,9 @@ std::vector<Clock::time_point> g_presents;
 float g_stopAfter = 0.0f;
 
 void RecordFrame(int, const SceneClock& clock) {
+    // The renderer may still be working on the frame just handed over; each
+    // frame is counted once it is really drawn, not when it was queued.
+    glFinish();
     g_presents.push_back(Clock::now());
     if (g_stopAfter > 0.0f && clock.elapsed >= g_stopAfter) g_abortFlag = true;
 }
