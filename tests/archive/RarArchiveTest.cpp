@@ -245,6 +245,45 @@ INSTANTIATE_TEST_SUITE_P(Ciphers, StoredEncrypted,
                                            CipherCase{20, "rar20"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Real archives made by RAR (node-rar's test suite): a stored entry written
+// by RAR 2.0 on Windows, and a Unix archive that mixes RAR 2.0 entries with
+// a RAR 2.9-compressed one, which is refused while the rest unpacks.
+TEST(RarExtract, PublicTestArchivesWithStoredEntries) {
+    RarArchive stored;
+    ASSERT_TRUE(stored.OpenBytes(rartest::ReadUuFile("rar20_stored.rar.uu")));
+    ASSERT_EQ(stored.Entries().size(), 1u);
+    const RarEntry& text = stored.Entries()[0];
+    EXPECT_EQ(text.name, "tese.txt");
+    EXPECT_EQ(text.method, 0x30);
+    EXPECT_EQ(text.unpackVersion, 20);
+    EXPECT_EQ(text.crc, 0x23b93a7au);
+    std::string why;
+    auto data = stored.Extract(text, "", &why);  // checked against RAR's own CRC
+    ASSERT_TRUE(data) << why;
+    ASSERT_EQ(data->size(), 787u);
+    const std::string start(data->begin(), data->begin() + 19);
+    EXPECT_EQ(start, "At each generation,");
+
+    RarArchive mixed;
+    ASSERT_TRUE(mixed.OpenBytes(rartest::ReadUuFile("rar20_29_mixed.rar.uu")));
+    EXPECT_EQ(mixed.Entries().size(), 7u);
+    EXPECT_TRUE(mixed.Damage().empty()) << mixed.Damage();
+    auto link = ExtractNamed(mixed, "emptydir/link", "", &why);
+    ASSERT_TRUE(link) << why;
+    EXPECT_EQ(link->size(), 4u);
+    ASSERT_TRUE(ExtractNamed(mixed, "LINK", "", &why)) << why;
+    const RarEntry* newer = mixed.Find("file");
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->unpackVersion, 29);
+    EXPECT_FALSE(mixed.Extract(*newer, "", &why));
+    EXPECT_EQ(why, "unsupported unpack version");
+    for (const char* dir : {"emptydir", "nopermdir", "setuiddir", "stickydir"}) {
+        const RarEntry* d = mixed.Find(dir);
+        ASSERT_NE(d, nullptr) << dir;
+        EXPECT_TRUE(d->directory) << dir;
+    }
+}
+
 TEST(RarExtract, RefusesWhatItCannotUnpack) {
     struct Case {
         FileSpec spec;
@@ -333,7 +372,12 @@ TEST(RarHostile, EveryTruncationFailsCleanly) {
 
 TEST(RarHostile, RandomByteFlipsNeverCrash) {
     std::mt19937 random(20240601);
-    for (const Bytes& original : SmallArchives()) {
+    // Also an archive from RAR 2.9 with the extra blocks it writes for Unix
+    // owners and modes (a cut after one of those is a sound shorter archive,
+    // so it stays out of the truncation test above).
+    std::vector<Bytes> archives = SmallArchives();
+    archives.push_back(rartest::ReadUuFile("rar20_29_mixed.rar.uu"));
+    for (const Bytes& original : archives) {
         EXPECT_GT(Exercise(original), 0);
         for (int round = 0; round < 400; ++round) {
             Bytes bytes = original;

@@ -114,6 +114,7 @@ int List(const Options& o) {
     std::printf("%10s %10s  %-7s %-4s %-6s %-8s  %-8s %s\n", "Size", "Packed", "Method", "Ver", "Host",
                 "CRC", "Status", "Name");
     int bad = 0;
+    int unsupported = 0;
     for (const archive::RarEntry& e : rar.Entries()) {
         std::string status;
         if (e.directory) {
@@ -122,6 +123,11 @@ int List(const Options& o) {
             std::string reason;
             if (rar.Extract(e, password, &reason)) {
                 status = "ok";
+            } else if (reason.rfind("unsupported", 0) == 0) {
+                // Packed by a later RAR (or a method it never had): not
+                // something a password or a repair would change.
+                status = "unsupp.";
+                ++unsupported;
             } else {
                 status = reason.rfind("CRC", 0) == 0 ? "bad-crc" : "failed";
                 ++bad;
@@ -134,9 +140,10 @@ int List(const Options& o) {
                     status.c_str(), e.name.c_str(), e.encrypted ? " *" : "");
     }
     if (!rar.Damage().empty()) return Fail("damaged archive: " + rar.Damage());
-    if (bad > 0)
-        return Fail(std::to_string(bad) + " entr" + (bad == 1 ? "y" : "ies") +
-                    " failed (wrong password or damaged data)");
+    auto entries = [](int n) { return std::to_string(n) + " entr" + (n == 1 ? "y" : "ies"); };
+    if (bad > 0) return Fail(entries(bad) + " failed (wrong password or damaged data)");
+    if (unsupported > 0)
+        return Fail(entries(unsupported) + " packed by a later RAR version or method than 2.0");
     return 0;
 }
 
