@@ -3,6 +3,7 @@
 // the sparks leaving the spirit, the hearts rising over the embrace, the
 // sparks circling the walking lovers and a glow standing over their path.
 #include <cmath>
+#include <span>
 
 #include "content/Noise.h"
 #include "content/WorldKit.h"
@@ -70,155 +71,140 @@ Image HeartSprite(int size) {
     return img;
 }
 
-PstDefinition Base(const std::string& texture, int capacity, float rate, float life) {
+// One particle system: its file, its sprite and how its particles live.
+// Every system's particles change size over their life, are emitted over a
+// ball round the emitter and fade from one colour to another.
+struct SystemRow {
+    const char* file = "";
+    const char* sprite = "";        // the texture
+    Image (*paint)() = nullptr;     // paints the texture
+    int capacity = 0;
+    float rate = 0, life = 0;       // particles a second; seconds
+    float startSize = 0, endSize = 0;
+    float spreadRadius = 0;
+    bool moves = false;
+    CVector velocitySpread{}, velocity{}, accelerationSpread{}, acceleration{};
+    CVector colour{}, colourSpread{}, fadeColour{};
+    float startAlpha = 0, endAlpha = 0;
+    bool depthTested = false;
+};
+
+PstDefinition Definition(const SystemRow& s) {
     PstDefinition d;
-    d.texture = texture;
-    d.capacity = capacity;
-    d.emissionRate = rate;
-    d.lifetime = life;
+    d.texture = s.sprite;
+    d.capacity = s.capacity;
+    d.emissionRate = s.rate;
+    d.lifetime = s.life;
+    d.startSize = s.startSize;
+    d.sizeChanges = true;
+    d.endSize = s.endSize;
+    d.emitterSpread = true;
+    d.spreadRadius = s.spreadRadius;
+    d.moves = s.moves;
+    d.velocitySpread = s.velocitySpread;
+    d.velocity = s.velocity;
+    d.accelerationSpread = s.accelerationSpread;
+    d.acceleration = s.acceleration;
+    d.colour = s.colour;
+    d.colourSpread = s.colourSpread;
+    d.colourFades = true;
+    d.fadeColour = s.fadeColour;
+    d.startAlpha = s.startAlpha;
+    d.endAlpha = s.endAlpha;
+    d.depthTested = s.depthTested;
     return d;
+}
+
+// The systems' files, then their sprites.
+std::vector<PackFile> SystemFiles(std::span<const SystemRow> systems) {
+    std::vector<PackFile> files;
+    for (const SystemRow& s : systems) files.push_back(PstFile(s.file, Definition(s)));
+    for (const SystemRow& s : systems) files.push_back(JpegFile(s.sprite, s.paint(), 95));
+    return files;
 }
 
 // ---- the title: drawn in eye space, the word spanning about 80 units at
 // a distance of 100.
-std::vector<PackFile> TitleSystems() {
-    std::vector<PackFile> files;
-    PstDefinition trail = Base("base/title/spark.jpg", 220, 90, 1.4f);
-    trail.startSize = 0.9f;
-    trail.sizeChanges = true;
-    trail.endSize = 0.15f;
-    trail.emitterSpread = true;
-    trail.spreadRadius = 0.4f;
-    trail.moves = true;
-    trail.velocitySpread = CVector(2.0f, 2.0f, 2.0f);
-    trail.velocity = CVector(0.0f, -1.5f, 0.0f);
-    trail.accelerationSpread = CVector(0.0f, -1.0f, 0.0f);
-    trail.acceleration = CVector(0.0f, -3.0f, 0.0f);
-    trail.colour = CVector(1.0f, 0.76f, 0.36f);
-    trail.colourSpread = CVector(0.1f, 0.15f, 0.1f);
-    trail.colourFades = true;
-    trail.fadeColour = CVector(0.6f, 0.12f, 0.05f);
-    trail.startAlpha = 1.0f;
-    trail.endAlpha = 0.0f;
-    trail.depthTested = false;
-    files.push_back(PstFile("base/title/title.pst", trail));
-
+const SystemRow kTitleSystems[] = {
+    // The spark writing the title, shedding sparks that fall away.
+    {.file = "base/title/title.pst",
+     .sprite = "base/title/spark.jpg",
+     .paint = [] { return SoftSprite(64, Rgb{1.0f, 0.97f, 0.86f}, Rgb{1.0f, 0.62f, 0.28f} * 0.55f, 0.2f, 2.2f); },
+     .capacity = 220, .rate = 90, .life = 1.4f,
+     .startSize = 0.9f, .endSize = 0.15f, .spreadRadius = 0.4f,
+     .moves = true,
+     .velocitySpread = {2.0f, 2.0f, 2.0f}, .velocity = {0.0f, -1.5f, 0.0f},
+     .accelerationSpread = {0.0f, -1.0f, 0.0f}, .acceleration = {0.0f, -3.0f, 0.0f},
+     .colour = {1.0f, 0.76f, 0.36f}, .colourSpread = {0.1f, 0.15f, 0.1f}, .fadeColour = {0.6f, 0.12f, 0.05f},
+     .startAlpha = 1.0f, .endAlpha = 0.0f,
+     .depthTested = false},
     // The letters: glowing dust left along the strokes, lasting to the end.
-    PstDefinition letters = Base("base/title/dust.jpg", 480, 30, 14.0f);
-    letters.startSize = 1.5f;
-    letters.sizeChanges = true;
-    letters.endSize = 1.0f;
-    letters.emitterSpread = true;
-    letters.spreadRadius = 0.2f;
-    letters.moves = true;
-    letters.velocitySpread = CVector(0.05f, 0.05f, 0.05f);
-    letters.velocity = CVector(0.0f, 0.03f, 0.0f);
-    letters.colour = CVector(1.0f, 0.86f, 0.56f);
-    letters.colourSpread = CVector(0.0f, 0.1f, 0.1f);
-    letters.colourFades = true;
-    letters.fadeColour = CVector(0.9f, 0.36f, 0.16f);
-    letters.startAlpha = 1.0f;
-    letters.endAlpha = 0.3f;
-    letters.depthTested = false;
-    files.push_back(PstFile("base/title/title2.pst", letters));
-
-    files.push_back(JpegFile("base/title/spark.jpg", SoftSprite(64, Rgb{1.0f, 0.97f, 0.86f}, Rgb{1.0f, 0.62f, 0.28f} * 0.55f, 0.2f, 2.2f), 95));
-    files.push_back(JpegFile("base/title/dust.jpg", SoftSprite(64, Rgb{1.0f, 0.94f, 0.8f}, Rgb{0.9f, 0.6f, 0.3f} * 0.45f, 0.26f, 2.6f), 95));
-    return files;
-}
+    {.file = "base/title/title2.pst",
+     .sprite = "base/title/dust.jpg",
+     .paint = [] { return SoftSprite(64, Rgb{1.0f, 0.94f, 0.8f}, Rgb{0.9f, 0.6f, 0.3f} * 0.45f, 0.26f, 2.6f); },
+     .capacity = 480, .rate = 30, .life = 14.0f,
+     .startSize = 1.5f, .endSize = 1.0f, .spreadRadius = 0.2f,
+     .moves = true,
+     .velocitySpread = {0.05f, 0.05f, 0.05f}, .velocity = {0.0f, 0.03f, 0.0f},
+     .colour = {1.0f, 0.86f, 0.56f}, .colourSpread = {0.0f, 0.1f, 0.1f}, .fadeColour = {0.9f, 0.36f, 0.16f},
+     .startAlpha = 1.0f, .endAlpha = 0.3f,
+     .depthTested = false},
+};
 
 // ---- the reunion: in world space over the valley, depth tested.
-std::vector<PackFile> ReunionSystems() {
-    std::vector<PackFile> files;
+const SystemRow kReunionSystems[] = {
     // Sparks leaving the spirit's surface, rising and scattering.
-    PstDefinition gus = Base("base/gus/spark.jpg", 160, 70, 1.6f);
-    gus.startSize = 2.2f;
-    gus.sizeChanges = true;
-    gus.endSize = 0.3f;
-    gus.emitterSpread = true;
-    gus.spreadRadius = 2.0f;
-    gus.moves = true;
-    gus.velocitySpread = CVector(12.0f, 6.0f, 12.0f);
-    gus.velocity = CVector(0.0f, 10.0f, 0.0f);
-    gus.accelerationSpread = CVector(3.0f, 0.0f, 3.0f);
-    gus.acceleration = CVector(0.0f, 6.0f, 0.0f);
-    gus.colour = CVector(0.55f, 0.8f, 1.0f);
-    gus.colourSpread = CVector(0.1f, 0.1f, 0.0f);
-    gus.colourFades = true;
-    gus.fadeColour = CVector(0.2f, 0.3f, 0.8f);
-    gus.startAlpha = 1.0f;
-    gus.endAlpha = 0.0f;
-    gus.depthTested = true;
-    files.push_back(PstFile("base/gus/gus.pst", gus));
-
+    {.file = "base/gus/gus.pst",
+     .sprite = "base/gus/spark.jpg",
+     .paint = [] { return SoftSprite(64, Rgb{0.9f, 0.96f, 1.0f}, Rgb{0.4f, 0.6f, 1.0f} * 0.55f, 0.2f, 2.2f); },
+     .capacity = 160, .rate = 70, .life = 1.6f,
+     .startSize = 2.2f, .endSize = 0.3f, .spreadRadius = 2.0f,
+     .moves = true,
+     .velocitySpread = {12.0f, 6.0f, 12.0f}, .velocity = {0.0f, 10.0f, 0.0f},
+     .accelerationSpread = {3.0f, 0.0f, 3.0f}, .acceleration = {0.0f, 6.0f, 0.0f},
+     .colour = {0.55f, 0.8f, 1.0f}, .colourSpread = {0.1f, 0.1f, 0.0f}, .fadeColour = {0.2f, 0.3f, 0.8f},
+     .startAlpha = 1.0f, .endAlpha = 0.0f,
+     .depthTested = true},
     // Hearts rising around and above the embrace.
-    PstDefinition love = Base("base/world/heart.jpg", 60, 9, 4.5f);
-    love.startSize = 5.0f;
-    love.sizeChanges = true;
-    love.endSize = 8.0f;
-    love.emitterSpread = true;
-    love.spreadRadius = 40.0f;
-    love.moves = true;
-    love.velocitySpread = CVector(3.0f, 4.0f, 3.0f);
-    love.velocity = CVector(0.0f, 14.0f, 0.0f);
-    love.accelerationSpread = CVector(0.5f, 0.0f, 0.5f);
-    love.acceleration = CVector(0.0f, 1.0f, 0.0f);
-    love.colour = CVector(1.0f, 0.38f, 0.52f);
-    love.colourSpread = CVector(0.0f, 0.15f, 0.15f);
-    love.colourFades = true;
-    love.fadeColour = CVector(0.8f, 0.2f, 0.6f);
-    love.startAlpha = 0.95f;
-    love.endAlpha = 0.0f;
-    love.depthTested = true;
-    files.push_back(PstFile("base/world/love.pst", love));
-
+    {.file = "base/world/love.pst",
+     .sprite = "base/world/heart.jpg",
+     .paint = [] { return HeartSprite(128); },
+     .capacity = 60, .rate = 9, .life = 4.5f,
+     .startSize = 5.0f, .endSize = 8.0f, .spreadRadius = 40.0f,
+     .moves = true,
+     .velocitySpread = {3.0f, 4.0f, 3.0f}, .velocity = {0.0f, 14.0f, 0.0f},
+     .accelerationSpread = {0.5f, 0.0f, 0.5f}, .acceleration = {0.0f, 1.0f, 0.0f},
+     .colour = {1.0f, 0.38f, 0.52f}, .colourSpread = {0.0f, 0.15f, 0.15f}, .fadeColour = {0.8f, 0.2f, 0.6f},
+     .startAlpha = 0.95f, .endAlpha = 0.0f,
+     .depthTested = true},
     // Sparks trailing the point that circles the walking lovers.
-    PstDefinition circle = Base("base/world/spark.jpg", 120, 60, 1.5f);
-    circle.startSize = 2.5f;
-    circle.sizeChanges = true;
-    circle.endSize = 0.4f;
-    circle.emitterSpread = true;
-    circle.spreadRadius = 1.0f;
-    circle.moves = true;
-    circle.velocitySpread = CVector(4.0f, 4.0f, 4.0f);
-    circle.velocity = CVector(0.0f, -3.0f, 0.0f);
-    circle.acceleration = CVector(0.0f, -4.0f, 0.0f);
-    circle.colour = CVector(1.0f, 0.86f, 0.46f);
-    circle.colourSpread = CVector(0.0f, 0.1f, 0.2f);
-    circle.colourFades = true;
-    circle.fadeColour = CVector(1.0f, 0.3f, 0.1f);
-    circle.startAlpha = 1.0f;
-    circle.endAlpha = 0.0f;
-    circle.depthTested = true;
-    files.push_back(PstFile("base/world/end1.pst", circle));
-
+    {.file = "base/world/end1.pst",
+     .sprite = "base/world/spark.jpg",
+     .paint = [] { return SoftSprite(64, Rgb{1.0f, 0.97f, 0.86f}, Rgb{1.0f, 0.7f, 0.35f} * 0.55f, 0.2f, 2.2f); },
+     .capacity = 120, .rate = 60, .life = 1.5f,
+     .startSize = 2.5f, .endSize = 0.4f, .spreadRadius = 1.0f,
+     .moves = true,
+     .velocitySpread = {4.0f, 4.0f, 4.0f}, .velocity = {0.0f, -3.0f, 0.0f},
+     .acceleration = {0.0f, -4.0f, 0.0f},
+     .colour = {1.0f, 0.86f, 0.46f}, .colourSpread = {0.0f, 0.1f, 0.2f}, .fadeColour = {1.0f, 0.3f, 0.1f},
+     .startAlpha = 1.0f, .endAlpha = 0.0f,
+     .depthTested = true},
     // A glow standing still over the path: large, slow, overlapping sprites.
-    PstDefinition glow = Base("base/world/halo.jpg", 30, 6, 3.0f);
-    glow.startSize = 18.0f;
-    glow.sizeChanges = true;
-    glow.endSize = 30.0f;
-    glow.emitterSpread = true;
-    glow.spreadRadius = 3.0f;
-    glow.colour = CVector(0.9f, 0.72f, 0.52f);
-    glow.colourSpread = CVector(0.05f, 0.05f, 0.05f);
-    glow.colourFades = true;
-    glow.fadeColour = CVector(0.8f, 0.42f, 0.62f);
-    glow.startAlpha = 0.22f;
-    glow.endAlpha = 0.0f;
-    glow.depthTested = true;
-    files.push_back(PstFile("base/world/end2.pst", glow));
-
-    files.push_back(JpegFile("base/gus/spark.jpg", SoftSprite(64, Rgb{0.9f, 0.96f, 1.0f}, Rgb{0.4f, 0.6f, 1.0f} * 0.55f, 0.2f, 2.2f), 95));
-    files.push_back(JpegFile("base/world/heart.jpg", HeartSprite(128), 95));
-    files.push_back(JpegFile("base/world/spark.jpg", SoftSprite(64, Rgb{1.0f, 0.97f, 0.86f}, Rgb{1.0f, 0.7f, 0.35f} * 0.55f, 0.2f, 2.2f), 95));
-    files.push_back(JpegFile("base/world/halo.jpg", SoftSprite(128, Rgb{1.0f, 0.95f, 0.88f} * 0.8f, Rgb{1.0f, 0.78f, 0.6f} * 0.7f, 0.16f, 1.8f), 95));
-    return files;
-}
+    {.file = "base/world/end2.pst",
+     .sprite = "base/world/halo.jpg",
+     .paint = [] { return SoftSprite(128, Rgb{1.0f, 0.95f, 0.88f} * 0.8f, Rgb{1.0f, 0.78f, 0.6f} * 0.7f, 0.16f, 1.8f); },
+     .capacity = 30, .rate = 6, .life = 3.0f,
+     .startSize = 18.0f, .endSize = 30.0f, .spreadRadius = 3.0f,
+     .colour = {0.9f, 0.72f, 0.52f}, .colourSpread = {0.05f, 0.05f, 0.05f}, .fadeColour = {0.8f, 0.42f, 0.62f},
+     .startAlpha = 0.22f, .endAlpha = 0.0f,
+     .depthTested = true},
+};
 
 }  // namespace
 
 std::vector<ModelJob> ParticleJobs() {
-    return {{"base/title/title.pst", TitleSystems}, {"base/gus/gus.pst", ReunionSystems}};
+    return {{"base/title/title.pst", [] { return SystemFiles(kTitleSystems); }},
+            {"base/gus/gus.pst", [] { return SystemFiles(kReunionSystems); }}};
 }
 
 }  // namespace content
