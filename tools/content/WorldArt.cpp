@@ -91,6 +91,14 @@ Rgb Ramp3(Rgb a, Rgb b, Rgb c, float t) {
 
 // ---------------------------------------------------------------- ground
 
+SoilLook Strewn(SoilLook look, float dots, Rgb dotA, Rgb dotB, float dotSize) {
+    look.dots = dots;
+    look.dotA = dotA;
+    look.dotB = dotB;
+    look.dotSize = dotSize;
+    return look;
+}
+
 Image PaintSoil(int size, uint32_t seed, const SoilLook& look) {
     const float thr = 0.35f - look.patchAmount;
     Image img = PaintTile(size, [&](float u, float v) {

@@ -12,23 +12,25 @@ namespace content::worlds {
 
 // ---- ground (tiling, square)
 struct SoilLook {
-    Rgb dark, light;      // the ground's two tones
-    Rgb patch;            // a second cover in patches (moss, clover)
+    Rgb dark{}, light{};  // the ground's two tones
+    Rgb patch{};          // a second cover in patches (moss, clover)
     float patchAmount = 0.3f;
-    Rgb strokeDark, strokeLight;  // needles, blades, grains
+    Rgb strokeDark{}, strokeLight{};  // needles, blades, grains
     int strokes = 800;
     float strokeLength = 10;      // pixels
     float strokeWidth = 1.3f;
     float strokeAngle = 0;        // radians, 0 along x
     float strokeSpread = kPiF;    // random spread around it
     float pebbles = 0;            // share of pebbles (0 none)
-    Rgb pebble;
+    Rgb pebble{};
     float dots = 0;               // flowers or petals: count / 1000
-    Rgb dotA, dotB;
+    Rgb dotA{}, dotB{};
     float dotSize = 2.0f;
     static constexpr float kPiF = 3.14159265f;
 };
 Image PaintSoil(int size, uint32_t seed, const SoilLook& look);
+// The same ground strewn with flowers or petals of two colours.
+SoilLook Strewn(SoilLook look, float dots, Rgb dotA, Rgb dotB, float dotSize);
 // Cracked stone, tinted.
 Image PaintRock(int size, uint32_t seed, Rgb dark, Rgb light, Rgb lichen, float lichenAmount);
 // Autumn leaves over dark soil.
@@ -40,16 +42,16 @@ Image PaintGlowGrass(int size, uint32_t seed, Rgb base, Rgb glint);
 
 // ---- sky
 struct SkyLook {
-    Rgb zenith, middle, horizon;
-    Rgb sunGlow;          // around the sun's azimuth near the horizon
+    Rgb zenith{}, middle{}, horizon{};
+    Rgb sunGlow{};        // around the sun's azimuth near the horizon
     float sunU = 0.125f;  // azimuth of the sun in the dome's texture
     float glowWidth = 0.5f;
-    Rgb wisp;             // streaks of high cloud painted into the dome
+    Rgb wisp{};           // streaks of high cloud painted into the dome
     float wispAmount = 0.3f;
     // A far skyline along the horizon: its colour at the foot (the dome's
     // band below the horizon takes it too), its height as a share of the
     // zenith-to-horizon span, and whether it is jagged with treetops.
-    Rgb skyline;
+    Rgb skyline{};
     float skylineHeight = 0;
     bool skylineTrees = false;
 };

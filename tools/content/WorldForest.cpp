@@ -15,9 +15,15 @@ namespace content::worlds {
 namespace {
 
 const std::string kDir = "base/foret/";
-constexpr int kGrid = 384;
-constexpr float kHeightScale = 1.5f;
-constexpr float kSunAngle = 0.40f;  // about 23 degrees: shadows 2.4 times as long as trees are tall
+const WorldFrame kFrame{
+    .folder = kDir,
+    .mapName = "foret.map",
+    .gridSize = 384,
+    .heightScale = 1.5f,
+    .sunAngle = 0.40f,  // about 23 degrees: shadows 2.4 times as long as trees are tall
+    .viewHalfAngle = 0.62f, .viewDistance = 56, .viewBackOffset = 4,
+    .shade = {.direct = 0.56f, .ambient = 0.42f, .wrap = 0.3f, .penumbra = 0.06f, .occlusion = 0.6f},
+};
 
 // Terrain textures, in slot order.
 enum Ground { kFloor, kMoss, kTrail, kGrass, kRock, kLitter, kFlowers, kGroundCount };
@@ -28,8 +34,6 @@ enum Kind { kFir1, kFir2, kFir3, kOak1, kOak2, kBush1, kBush2, kFern, kRock1, kR
 
 const V3 kClearing{11168, 0, 8870};  // between where she falls and where she lies
 constexpr float kClearingRadius = 230;
-
-std::string Texture(const char* name) { return kDir + name + ".jpg"; }
 
 // ---------------------------------------------------------------- layout
 
@@ -84,14 +88,9 @@ float Hills(float x, float z) {
     return 160 + 130 * broad + 35 * mid + 110 * (ridge - 0.5f);
 }
 
-float Rim(float x, float z, float extent) {
-    const float edge = std::min({x, z, extent - x, extent - z});
-    return 240 * Smoothstep(1400, 0, edge);
-}
-
 Terrain MakeTerrain() {
     const Layout& l = ForestLayout();
-    Terrain t(kGrid, kHeightScale);
+    Terrain t(kFrame.gridSize, kFrame.heightScale);
     t.Shape([&](float x, float z) {
         const TrackDistance near = l.run.Near(x, z);
         const float floorLevel = near.height - 20;
@@ -99,7 +98,7 @@ Terrain MakeTerrain() {
         // Level around the run and the clearing, hills beyond.
         const float level = std::max(Smoothstep(620, 240, near.distance), Smoothstep(kClearingRadius + 700, kClearingRadius + 150, dc));
         const float bumps = 5 * Fbm(x / 160, z / 160, 7104, 3) * Smoothstep(40, 160, near.distance) * Smoothstep(60, 200, dc);
-        const float hills = Hills(x, z) + Rim(x, z, t.Extent());
+        const float hills = Hills(x, z) + 240 * Smoothstep(1400, 0, t.EdgeDistance(x, z));
         return MixF(hills, floorLevel + bumps, level);
     });
     t.Store();
@@ -127,28 +126,23 @@ Terrain MakeTerrain() {
 
 std::vector<uint8_t> MakeIndices(const Terrain& t) {
     const Layout& l = ForestLayout();
-    std::vector<uint8_t> out(static_cast<size_t>(kGrid) * kGrid);
-    for (int j = 0; j < kGrid; ++j)
-        for (int i = 0; i < kGrid; ++i) {
-            // A cell takes the index of its lower-left point: decide by the
-            // cell's middle.
-            const float x = (static_cast<float>(i) + 0.5f) * kCellSize, z = (static_cast<float>(j) + 0.5f) * kCellSize;
+    return ChooseGround(
+        t,
+        [&](int i, int j, float x, float z) {
             const float n1 = Fbm(x / 300, z / 300, 7201, 3);
             const float n2 = ValueNoise(x / 45, z / 45, 7202);
             const float dp = l.run.Near(x, z).distance;
             const float dc = ClearingDistance(x, z);
             const float slope = 1 - t.Normal(i, j).y;
-            Ground g = kFloor;
             const float n3 = Fbm(x / 140, z / 140, 7203, 2);
-            if (dp < 12 + 10 * n2) g = kTrail;
-            else if (dc < kClearingRadius * 0.8f + 70 * n1) g = n3 > 0.25f ? kFlowers : kGrass;
-            else if (slope > 0.16f + 0.06f * n2) g = kRock;
-            else if (n1 > 0.3f) g = kMoss;
-            else if (n1 < -0.3f) g = kLitter;
-            out[t.Index(i, j)] = static_cast<uint8_t>(g);
-        }
-    CleanIndices(out, kGrid, kTrail);
-    return out;
+            if (dp < 12 + 10 * n2) return kTrail;
+            if (dc < kClearingRadius * 0.8f + 70 * n1) return n3 > 0.25f ? kFlowers : kGrass;
+            if (slope > 0.16f + 0.06f * n2) return kRock;
+            if (n1 > 0.3f) return kMoss;
+            if (n1 < -0.3f) return kLitter;
+            return kFloor;
+        },
+        kTrail);
 }
 
 // ---------------------------------------------------------------- objects
@@ -237,128 +231,49 @@ std::vector<Placement> MakePlacements(const Terrain& t, const std::vector<Object
     return sorted;
 }
 
-MapFileData MakeMap() {
-    MapFileData map;
-    NameSky(map, kDir);
-    map.gridSize = kGrid;
-    map.heightFile = kDir + "height.raw";
-    map.indexFile = kDir + "index.raw";
-    map.heightScale = kHeightScale;
-    map.shadowMode = 0;
-    map.shadeFile = kDir + "shade.raw";
-    map.sunAngle = kSunAngle;
-    map.viewHalfAngle = 0.62f;
-    map.viewDistance = 56;
-    map.viewBackOffset = 4;
-    map.water = false;
-    map.fog = false;
-    for (const char* name : kGroundNames) map.textures.push_back({Texture(name)});
-    map.placementFile = kDir + "objects.obj";
-    for (const ObjectKind& k : MakeKinds()) map.meshFiles.push_back(k.file);
-    return map;
-}
-
 // ---------------------------------------------------------------- jobs
 
 std::vector<PackFile> ForestMap() {
     const Terrain terrain = MakeTerrain();
     const std::vector<ObjectKind> kinds = MakeKinds();
     const std::vector<Placement> placed = MakePlacements(terrain, kinds);
-    ShadeLook look;
-    look.sunAngle = kSunAngle;
-    look.direct = 0.56f;
-    look.ambient = 0.42f;
-    look.wrap = 0.3f;
-    look.penumbra = 0.06f;
-    look.occlusion = 0.6f;
-    const std::vector<uint8_t> shade = BakeShade(terrain, look, PlacedCasters(kinds, placed), {}, false);
-    return MapFiles(kDir + "foret.map", MakeMap(), terrain, MakeIndices(terrain), placed, shade);
+    return WorldFiles(kFrame, FrameMap(kFrame, kGroundNames, kinds), terrain, MakeIndices(terrain), kinds, placed);
 }
 
 std::vector<PackFile> ForestGround() {
-    std::vector<PackFile> files;
-    SoilLook floor;
-    floor.dark = Rgb8(44, 34, 24);
-    floor.light = Rgb8(84, 66, 44);
-    floor.patch = Rgb8(58, 78, 30);
-    floor.patchAmount = 0.22f;
-    floor.strokeDark = Rgb8(66, 46, 28);
-    floor.strokeLight = Rgb8(140, 104, 62);
-    floor.strokes = 1500;
-    floor.strokeLength = 9;
-    floor.strokeWidth = 1.2f;
-    files.push_back(JpegFile(Texture("floor"), PaintSoil(256, 7501, floor)));
-
-    SoilLook moss;
-    moss.dark = Rgb8(38, 48, 22);
-    moss.light = Rgb8(72, 90, 38);
-    moss.patch = Rgb8(82, 96, 42);
-    moss.patchAmount = 0.35f;
-    moss.strokeDark = Rgb8(56, 62, 30);
-    moss.strokeLight = Rgb8(104, 120, 56);
-    moss.strokes = 500;
-    moss.strokeLength = 4;
-    files.push_back(JpegFile(Texture("moss"), PaintSoil(256, 7502, moss)));
-
-    SoilLook trail;
-    trail.dark = Rgb8(80, 63, 45);
-    trail.light = Rgb8(130, 108, 82);
-    trail.patch = Rgb8(96, 80, 60);
-    trail.patchAmount = 0.2f;
-    trail.strokeDark = Rgb8(58, 44, 30);
-    trail.strokeLight = Rgb8(96, 74, 50);
-    trail.strokes = 160;
-    trail.strokeLength = 14;
-    trail.strokeWidth = 1.6f;
-    trail.pebbles = 0.12f;
-    trail.pebble = Rgb8(128, 116, 98);
-    files.push_back(JpegFile(Texture("trail"), PaintSoil(256, 7503, trail)));
-
-    SoilLook grass;
-    grass.dark = Rgb8(46, 62, 28);
-    grass.light = Rgb8(86, 104, 44);
-    grass.patch = Rgb8(104, 108, 50);
-    grass.patchAmount = 0.25f;
-    grass.strokeDark = Rgb8(40, 60, 26);
-    grass.strokeLight = Rgb8(118, 138, 64);
-    grass.strokes = 2400;
-    grass.strokeLength = 9;
-    grass.strokeWidth = 1.3f;
-    files.push_back(JpegFile(Texture("grass"), PaintSoil(256, 7504, grass)));
-
-    files.push_back(JpegFile(Texture("rock"), PaintRock(256, 7505, Rgb8(56, 54, 50), Rgb8(108, 102, 92), Rgb8(74, 96, 44), 0.45f)));
-    files.push_back(JpegFile(Texture("litter"), PaintLeafLitter(256, 7506)));
-
-    SoilLook flowers = grass;
-    flowers.dots = 0.35f;
-    flowers.dotA = Rgb8(236, 234, 220);
-    flowers.dotB = Rgb8(240, 200, 72);
-    flowers.dotSize = 2.2f;
-    files.push_back(JpegFile(Texture("flowers"), PaintSoil(256, 7507, flowers)));
-    return files;
+    const SoilLook floor{.dark = Rgb8(44, 34, 24), .light = Rgb8(84, 66, 44), .patch = Rgb8(58, 78, 30), .patchAmount = 0.22f,
+                         .strokeDark = Rgb8(66, 46, 28), .strokeLight = Rgb8(140, 104, 62),
+                         .strokes = 1500, .strokeLength = 9, .strokeWidth = 1.2f};
+    const SoilLook moss{.dark = Rgb8(38, 48, 22), .light = Rgb8(72, 90, 38), .patch = Rgb8(82, 96, 42), .patchAmount = 0.35f,
+                        .strokeDark = Rgb8(56, 62, 30), .strokeLight = Rgb8(104, 120, 56),
+                        .strokes = 500, .strokeLength = 4};
+    const SoilLook trail{.dark = Rgb8(80, 63, 45), .light = Rgb8(130, 108, 82), .patch = Rgb8(96, 80, 60), .patchAmount = 0.2f,
+                         .strokeDark = Rgb8(58, 44, 30), .strokeLight = Rgb8(96, 74, 50),
+                         .strokes = 160, .strokeLength = 14, .strokeWidth = 1.6f,
+                         .pebbles = 0.12f, .pebble = Rgb8(128, 116, 98)};
+    const SoilLook grass{.dark = Rgb8(46, 62, 28), .light = Rgb8(86, 104, 44), .patch = Rgb8(104, 108, 50), .patchAmount = 0.25f,
+                         .strokeDark = Rgb8(40, 60, 26), .strokeLight = Rgb8(118, 138, 64),
+                         .strokes = 2400, .strokeLength = 9, .strokeWidth = 1.3f};
+    const SoilLook flowers = Strewn(grass, 0.35f, Rgb8(236, 234, 220), Rgb8(240, 200, 72), 2.2f);
+    return {JpegFile(FolderPicture(kFrame, "floor"), PaintSoil(256, 7501, floor)),
+            JpegFile(FolderPicture(kFrame, "moss"), PaintSoil(256, 7502, moss)),
+            JpegFile(FolderPicture(kFrame, "trail"), PaintSoil(256, 7503, trail)),
+            JpegFile(FolderPicture(kFrame, "grass"), PaintSoil(256, 7504, grass)),
+            JpegFile(FolderPicture(kFrame, "rock"),
+                     PaintRock(256, 7505, Rgb8(56, 54, 50), Rgb8(108, 102, 92), Rgb8(74, 96, 44), 0.45f)),
+            JpegFile(FolderPicture(kFrame, "litter"), PaintLeafLitter(256, 7506)),
+            JpegFile(FolderPicture(kFrame, "flowers"), PaintSoil(256, 7507, flowers))};
 }
 
 std::vector<PackFile> ForestSky() {
-    SkySet sky;
-    sky.seed = 7601;
-    sky.dome.zenith = Rgb8(34, 48, 84);
-    sky.dome.middle = Rgb8(100, 110, 142);
-    sky.dome.horizon = Rgb8(232, 166, 118);
-    sky.dome.sunGlow = Rgb8(255, 168, 88) * 0.55f;
-    sky.dome.wisp = Rgb8(250, 186, 150);
-    sky.dome.wispAmount = 0.35f;
-    sky.dome.skyline = Rgb8(14, 18, 20);
-    sky.dome.skylineHeight = 0.05f;
-    sky.dome.skylineTrees = true;
-    sky.cloudLit = Rgb{0.56f, 0.42f, 0.36f};
-    sky.cloudShade = Rgb{0.16f, 0.14f, 0.2f};
-    sky.cloudCover = 0.5f;
-    sky.cloudSoftness = 0.3f;
-    sky.sunCore = Rgb{1.0f, 0.93f, 0.78f};
-    sky.sunHalo = Rgb{1.0f, 0.58f, 0.28f} * 0.85f;
-    sky.flareTint = Rgb{1.0f, 0.7f, 0.45f};
-    sky.glowTint = Rgb{1.0f, 0.6f, 0.3f};
-    sky.glowStrength = 0.55f;
+    const SkySet sky{
+        .dome = {.zenith = Rgb8(34, 48, 84), .middle = Rgb8(100, 110, 142), .horizon = Rgb8(232, 166, 118),
+                 .sunGlow = Rgb8(255, 168, 88) * 0.55f, .wisp = Rgb8(250, 186, 150), .wispAmount = 0.35f,
+                 .skyline = Rgb8(14, 18, 20), .skylineHeight = 0.05f, .skylineTrees = true},
+        .cloudLit = {0.56f, 0.42f, 0.36f}, .cloudShade = {0.16f, 0.14f, 0.2f}, .cloudCover = 0.5f, .cloudSoftness = 0.3f,
+        .sunCore = {1.0f, 0.93f, 0.78f}, .sunHalo = Rgb{1.0f, 0.58f, 0.28f} * 0.85f,
+        .flareTint = {1.0f, 0.7f, 0.45f}, .glowTint = {1.0f, 0.6f, 0.3f}, .glowStrength = 0.55f,
+        .seed = 7601};
     return SkyFiles(kDir, sky);
 }
 
@@ -369,9 +284,7 @@ std::vector<PackFile> ForestObjects() {
     q[1] = {Leafage::Cluster, Rgb8(20, 36, 22), Rgb8(60, 84, 38), {}, 0.9f, 7702};
     q[2] = {Leafage::Frond, Rgb8(16, 38, 30), Rgb8(62, 96, 60), {}, 1.0f, 7703};
     q[3] = {Leafage::Fern, Rgb8(34, 70, 26), Rgb8(104, 142, 56), {}, 1.0f, 7704};
-    const Atlas atlas = PaintFoliage(q, Rgb8(30, 50, 28));
-    files.push_back(JpegFile("base/" + kTrees.foliage, atlas.colour, 92));
-    files.push_back(JpegFile(MaskPath("base/" + kTrees.foliage), MaskOf(atlas.coverage), 95));
+    for (PackFile& f : FoliageFiles("base/" + kTrees.foliage, q, Rgb8(30, 50, 28))) files.push_back(std::move(f));
     files.push_back(JpegFile("base/" + kTrees.bark, PaintBark(256, 7705, Rgb8(36, 27, 21), Rgb8(98, 80, 62))));
     files.push_back(JpegFile(kDir + "wisp.jpg", PaintGlowSpecks(128, 7706, Rgb{0.35f, 0.9f, 0.72f}), 95));
     return files;

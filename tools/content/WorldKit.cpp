@@ -31,6 +31,10 @@ void Terrain::Store() {
     }
 }
 
+float Terrain::EdgeDistance(float x, float z) const {
+    return std::min({x, z, Extent() - x, Extent() - z});
+}
+
 float Terrain::Height(int i, int j) const {
     if (!Inside(i, j)) return 0.0f;
     return static_cast<float>(bytes_[Index(i, j)]) * scale_;
@@ -124,6 +128,19 @@ void CleanIndices(std::vector<uint8_t>& indices, int gridSize, int keep) {
             }
         }
     indices.swap(out);
+}
+
+std::vector<uint8_t> ChooseGround(const Terrain& terrain, const std::function<int(int i, int j, float x, float z)>& pick,
+                                  int keep) {
+    const int n = terrain.N();
+    std::vector<uint8_t> out(static_cast<size_t>(n) * n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const float x = (static_cast<float>(i) + 0.5f) * kCellSize, z = (static_cast<float>(j) + 0.5f) * kCellSize;
+            out[terrain.Index(i, j)] = static_cast<uint8_t>(pick(i, j, x, z));
+        }
+    CleanIndices(out, n, keep);
+    return out;
 }
 
 // ---------------------------------------------------------------- scattering

@@ -34,6 +34,8 @@ public:
     int N() const { return n_; }
     float Scale() const { return scale_; }
     float Extent() const { return static_cast<float>(n_ * kCellSize); }
+    // Distance from world (x, z) to the nearest edge of the grid.
+    float EdgeDistance(float x, float z) const;
 
     // Wanted height of every point before it is stored as bytes.
     float& Want(int i, int j) { return want_[Index(i, j)]; }
@@ -89,6 +91,12 @@ private:
 // them) agree on another texture takes theirs, so that lone cells do not
 // speckle the ground; points of the texture `keep` (thin trails) stay.
 void CleanIndices(std::vector<uint8_t>& indices, int gridSize, int keep = -1);
+
+// The texture index grid of a terrain: a cell takes the index of its
+// lower-left point, so every point (i, j) takes the texture `pick` chooses
+// for the middle (x, z) of the cell it starts; then cleaned as above.
+std::vector<uint8_t> ChooseGround(const Terrain& terrain, const std::function<int(int i, int j, float x, float z)>& pick,
+                                  int keep = -1);
 
 // ---------------------------------------------------------------- scattering
 

@@ -15,9 +15,19 @@ namespace content::worlds {
 namespace {
 
 const std::string kDir = "base/paradi/";
-constexpr int kGrid = 384;
-constexpr float kHeightScale = 1.0f;
-constexpr float kSunAngle = 0.95f;
+// A soft high light, tinted warm, its shadows leaning to blue; the lamps
+// colour the ground round them.
+const WorldFrame kFrame{
+    .folder = kDir,
+    .mapName = "paradi.map",
+    .gridSize = 384,
+    .heightScale = 1.0f,
+    .sunAngle = 0.95f,
+    .viewHalfAngle = 0.66f, .viewDistance = 84, .viewBackOffset = 5,
+    .shade = {.direct = 0.34f, .ambient = 0.5f, .wrap = 0.5f, .penumbra = 0.1f, .occlusion = 0.4f,
+              .tint = {1.0f, 0.97f, 0.9f}, .shadowTint = {0.86f, 0.86f, 1.0f}},
+    .colouredShade = true,
+};
 constexpr float kFogHeight = 58.0f;
 
 enum Ground { kMeadow, kShimmer, kBlossom, kGolden, kStone, kGroundCount };
@@ -31,8 +41,6 @@ enum Kind {
 
 // Lamp and orb colours, in atlas quarter order.
 const float kLightColours[4][3] = {{1.0f, 0.42f, 0.62f}, {0.66f, 0.45f, 1.0f}, {1.0f, 0.78f, 0.32f}, {0.38f, 0.88f, 1.0f}};
-
-std::string Texture(const char* name) { return kDir + name + ".jpg"; }
 
 // The standing man's place (x, z) and the glade around him.
 const V3 kGlade = models::kParadiseMan;
@@ -51,15 +59,14 @@ const Track& Flight() {
 float GladeDistance(float x, float z) { return std::hypot(x - kGlade.x, z - kGlade.z); }
 
 Terrain MakeTerrain() {
-    Terrain t(kGrid, kHeightScale);
+    Terrain t(kFrame.gridSize, kFrame.heightScale);
     t.Shape([&](float x, float z) {
         const float broad = Fbm(x / 1700, z / 1700, 8101, 4);
         const float mid = Fbm(x / 420, z / 420, 8102, 3);
         float h = 60 + 44 * broad + 16 * mid;
         // Soft hollows where the fog gathers.
         h -= 30 * Smoothstep(0.25f, 0.6f, Fbm(x / 900 + 7, z / 900 + 3, 8103, 3));
-        const float edge = std::min({x, z, t.Extent() - x, t.Extent() - z});
-        h += 200 * Smoothstep(1500, 0, edge);
+        h += 200 * Smoothstep(1500, 0, t.EdgeDistance(x, z));
         // The glade is level at the height the cameras were set around.
         const float level = Smoothstep(kGladeRadius + 550, kGladeRadius, GladeDistance(x, z));
         return MixF(h, models::kParadiseGround + 3 * mid, level);
@@ -69,27 +76,19 @@ Terrain MakeTerrain() {
 }
 
 std::vector<uint8_t> MakeIndices(const Terrain& t) {
-    std::vector<uint8_t> out(static_cast<size_t>(kGrid) * kGrid);
-    for (int j = 0; j < kGrid; ++j)
-        for (int i = 0; i < kGrid; ++i) {
-            // A cell takes the index of its lower-left point: decide by the
-            // cell's middle.
-            const float x = (static_cast<float>(i) + 0.5f) * kCellSize, z = (static_cast<float>(j) + 0.5f) * kCellSize;
-            const float n1 = Fbm(x / 350, z / 350, 8201, 3);
-            const float n2 = ValueNoise(x / 40, z / 40, 8202);
-            const float h = t.Height(i, j);
-            const float slope = 1 - t.Normal(i, j).y;
-            const float dg = GladeDistance(x, z);
-            Ground g = kMeadow;
-            if (h < 26 + 10 * n2) g = kShimmer;
-            else if (slope > 0.2f) g = kStone;
-            else if (dg < kGladeRadius * 0.55f + 50 * n1) g = kBlossom;
-            else if (n1 > 0.42f) g = kGolden;
-            else if (n1 < -0.35f && n2 > 0.5f) g = kBlossom;
-            out[t.Index(i, j)] = static_cast<uint8_t>(g);
-        }
-    CleanIndices(out, kGrid);
-    return out;
+    return ChooseGround(t, [&](int i, int j, float x, float z) {
+        const float n1 = Fbm(x / 350, z / 350, 8201, 3);
+        const float n2 = ValueNoise(x / 40, z / 40, 8202);
+        const float h = t.Height(i, j);
+        const float slope = 1 - t.Normal(i, j).y;
+        const float dg = GladeDistance(x, z);
+        if (h < 26 + 10 * n2) return kShimmer;
+        if (slope > 0.2f) return kStone;
+        if (dg < kGladeRadius * 0.55f + 50 * n1) return kBlossom;
+        if (n1 > 0.42f) return kGolden;
+        if (n1 < -0.35f && n2 > 0.5f) return kBlossom;
+        return kMeadow;
+    });
 }
 
 const TreeMaterials kTrees{"paradi/bark.jpg", "paradi/foliage.jpg"};
@@ -168,20 +167,8 @@ std::vector<Placement> MakePlacements(const Terrain& t, std::vector<Pool>& pools
     return placed;
 }
 
-MapFileData MakeMap() {
-    MapFileData map;
-    NameSky(map, kDir);
-    map.gridSize = kGrid;
-    map.heightFile = kDir + "height.raw";
-    map.indexFile = kDir + "index.raw";
-    map.heightScale = kHeightScale;
-    map.shadowMode = 0;
-    map.shadeFile = kDir + "shade.raw";
-    map.sunAngle = kSunAngle;
-    map.viewHalfAngle = 0.66f;
-    map.viewDistance = 84;
-    map.viewBackOffset = 5;
-    map.water = false;
+MapFileData MakeMap(const std::vector<ObjectKind>& kinds) {
+    MapFileData map = FrameMap(kFrame, kGroundNames, kinds);
     map.fog = true;
     map.fogColour[0] = 0.97f;
     map.fogColour[1] = 0.92f;
@@ -189,10 +176,9 @@ MapFileData MakeMap() {
     map.fogHeight = kFogHeight;
     for (int g = 0; g < kGroundCount; ++g) {
         // Fog lies on the grass, not on bare stone; the hollows' grass shimmers.
-        map.textures.push_back({Texture(kGroundNames[g]), g == kShimmer, g != kStone});
+        map.textures[static_cast<size_t>(g)].wobble = g == kShimmer;
+        map.textures[static_cast<size_t>(g)].groundFog = g != kStone;
     }
-    map.placementFile = kDir + "objects.obj";
-    for (const ObjectKind& k : MakeKinds()) map.meshFiles.push_back(k.file);
     return map;
 }
 
@@ -201,76 +187,38 @@ std::vector<PackFile> ParadiseMap() {
     const std::vector<ObjectKind> kinds = MakeKinds();
     std::vector<Pool> pools;
     const std::vector<Placement> placed = MakePlacements(terrain, pools);
-    ShadeLook look;
-    look.sunAngle = kSunAngle;
-    look.direct = 0.34f;
-    look.ambient = 0.5f;
-    look.wrap = 0.5f;
-    look.penumbra = 0.1f;
-    look.occlusion = 0.4f;
-    const float tint[3] = {1.0f, 0.97f, 0.9f}, shadowTint[3] = {0.86f, 0.86f, 1.0f};
-    std::copy(tint, tint + 3, look.tint);
-    std::copy(shadowTint, shadowTint + 3, look.shadowTint);
-    const std::vector<uint8_t> shade = BakeShade(terrain, look, PlacedCasters(kinds, placed), pools, true);
-    return MapFiles(kDir + "paradi.map", MakeMap(), terrain, MakeIndices(terrain), placed, shade);
+    return WorldFiles(kFrame, MakeMap(kinds), terrain, MakeIndices(terrain), kinds, placed, pools);
 }
 
 std::vector<PackFile> ParadiseGround() {
-    std::vector<PackFile> files;
-    SoilLook meadow;
-    meadow.dark = Rgb8(76, 122, 48);
-    meadow.light = Rgb8(138, 178, 76);
-    meadow.patch = Rgb8(108, 160, 66);
-    meadow.patchAmount = 0.3f;
-    meadow.strokeDark = Rgb8(64, 108, 42);
-    meadow.strokeLight = Rgb8(168, 206, 104);
-    meadow.strokes = 2200;
-    meadow.strokeLength = 9;
-    meadow.dots = 0.22f;
-    meadow.dotA = Rgb8(252, 250, 240);
-    meadow.dotB = Rgb8(255, 196, 220);
-    meadow.dotSize = 2.0f;
-    files.push_back(JpegFile(Texture("meadow"), PaintSoil(256, 8501, meadow)));
-    files.push_back(JpegFile(Texture("shimmer"), PaintGlowGrass(256, 8502, Rgb8(172, 208, 176), Rgb8(240, 252, 236))));
-    SoilLook blossom = meadow;
-    blossom.dots = 0.5f;
-    blossom.dotA = Rgb8(255, 206, 224);
-    blossom.dotB = Rgb8(255, 244, 248);
-    blossom.dotSize = 2.4f;
-    files.push_back(JpegFile(Texture("blossom"), PaintSoil(256, 8503, blossom)));
-    SoilLook golden = meadow;
+    const SoilLook meadow{.dark = Rgb8(76, 122, 48), .light = Rgb8(138, 178, 76), .patch = Rgb8(108, 160, 66), .patchAmount = 0.3f,
+                          .strokeDark = Rgb8(64, 108, 42), .strokeLight = Rgb8(168, 206, 104),
+                          .strokes = 2200, .strokeLength = 9,
+                          .dots = 0.22f, .dotA = Rgb8(252, 250, 240), .dotB = Rgb8(255, 196, 220), .dotSize = 2.0f};
+    const SoilLook blossom = Strewn(meadow, 0.5f, Rgb8(255, 206, 224), Rgb8(255, 244, 248), 2.4f);
+    SoilLook golden = Strewn(meadow, 0.08f, Rgb8(255, 240, 170), meadow.dotB, meadow.dotSize);
     golden.dark = Rgb8(118, 134, 58);
     golden.light = Rgb8(176, 182, 92);
     golden.patch = Rgb8(150, 160, 76);
     golden.strokeDark = Rgb8(120, 128, 54);
     golden.strokeLight = Rgb8(222, 214, 124);
-    golden.dots = 0.08f;
-    golden.dotA = Rgb8(255, 240, 170);
-    files.push_back(JpegFile(Texture("golden"), PaintSoil(256, 8504, golden)));
-    files.push_back(JpegFile(Texture("stone"), PaintRock(256, 8505, Rgb8(176, 170, 162), Rgb8(236, 232, 222), Rgb8(196, 210, 170), 0.15f)));
-    return files;
+    return {JpegFile(FolderPicture(kFrame, "meadow"), PaintSoil(256, 8501, meadow)),
+            JpegFile(FolderPicture(kFrame, "shimmer"), PaintGlowGrass(256, 8502, Rgb8(172, 208, 176), Rgb8(240, 252, 236))),
+            JpegFile(FolderPicture(kFrame, "blossom"), PaintSoil(256, 8503, blossom)),
+            JpegFile(FolderPicture(kFrame, "golden"), PaintSoil(256, 8504, golden)),
+            JpegFile(FolderPicture(kFrame, "stone"),
+                     PaintRock(256, 8505, Rgb8(176, 170, 162), Rgb8(236, 232, 222), Rgb8(196, 210, 170), 0.15f))};
 }
 
 std::vector<PackFile> ParadiseSky() {
-    SkySet sky;
-    sky.seed = 8601;
-    sky.dome.zenith = Rgb8(112, 124, 206);
-    sky.dome.middle = Rgb8(186, 174, 224);
-    sky.dome.horizon = Rgb8(246, 230, 214);
-    sky.dome.sunGlow = Rgb8(255, 232, 196) * 0.25f;
-    sky.dome.wisp = Rgb8(255, 246, 250);
-    sky.dome.wispAmount = 0.3f;
-    sky.dome.skyline = Rgb8(206, 200, 214);
-    sky.dome.skylineHeight = 0.03f;
-    sky.cloudLit = Rgb{0.3f, 0.28f, 0.27f};
-    sky.cloudShade = Rgb{0.12f, 0.1f, 0.17f};
-    sky.cloudCover = 0.5f;
-    sky.cloudSoftness = 0.35f;
-    sky.sunCore = Rgb{1.0f, 1.0f, 0.97f};
-    sky.sunHalo = Rgb{1.0f, 0.92f, 0.8f};
-    sky.flareTint = Rgb{0.9f, 0.85f, 1.0f};
-    sky.glowTint = Rgb{1.0f, 0.95f, 0.85f};
-    sky.glowStrength = 0.4f;
+    const SkySet sky{
+        .dome = {.zenith = Rgb8(112, 124, 206), .middle = Rgb8(186, 174, 224), .horizon = Rgb8(246, 230, 214),
+                 .sunGlow = Rgb8(255, 232, 196) * 0.25f, .wisp = Rgb8(255, 246, 250), .wispAmount = 0.3f,
+                 .skyline = Rgb8(206, 200, 214), .skylineHeight = 0.03f},
+        .cloudLit = {0.3f, 0.28f, 0.27f}, .cloudShade = {0.12f, 0.1f, 0.17f}, .cloudCover = 0.5f, .cloudSoftness = 0.35f,
+        .sunCore = {1.0f, 1.0f, 0.97f}, .sunHalo = {1.0f, 0.92f, 0.8f},
+        .flareTint = {0.9f, 0.85f, 1.0f}, .glowTint = {1.0f, 0.95f, 0.85f}, .glowStrength = 0.4f,
+        .seed = 8601};
     return SkyFiles(kDir, sky);
 }
 
@@ -281,9 +229,7 @@ std::vector<PackFile> ParadiseObjects() {
     q[1] = {Leafage::Blossom, Rgb8(84, 126, 70), Rgb8(150, 196, 116), Rgb8(255, 246, 250), 0.92f, 8702};
     q[2] = {Leafage::Cluster, Rgb8(70, 120, 52), Rgb8(160, 206, 96), {}, 1.0f, 8703};
     q[3] = {Leafage::Flowers, Rgb8(70, 120, 50), Rgb8(140, 190, 90), Rgb8(226, 140, 226), 1.0f, 8704};
-    const Atlas atlas = PaintFoliage(q, Rgb8(100, 140, 80));
-    files.push_back(JpegFile("base/" + kTrees.foliage, atlas.colour, 92));
-    files.push_back(JpegFile(MaskPath("base/" + kTrees.foliage), MaskOf(atlas.coverage), 95));
+    for (PackFile& f : FoliageFiles("base/" + kTrees.foliage, q, Rgb8(100, 140, 80))) files.push_back(std::move(f));
     files.push_back(JpegFile("base/" + kTrees.bark, PaintBark(256, 8705, Rgb8(96, 84, 80), Rgb8(190, 178, 168))));
     Rgb colours[4];
     for (int c = 0; c < 4; ++c) colours[c] = Rgb{kLightColours[c][0], kLightColours[c][1], kLightColours[c][2]};

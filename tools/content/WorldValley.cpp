@@ -14,9 +14,15 @@ namespace content::worlds {
 namespace {
 
 const std::string kDir = "base/world/";
-constexpr int kGrid = 320;
-constexpr float kHeightScale = 1.0f;
-constexpr float kSunAngle = 0.62f;
+const WorldFrame kFrame{
+    .folder = kDir,
+    .mapName = "world.map",
+    .gridSize = 320,
+    .heightScale = 1.0f,
+    .sunAngle = 0.62f,
+    .viewHalfAngle = 0.62f, .viewDistance = 59, .viewBackOffset = 4,
+    .shade = {.direct = 0.52f, .ambient = 0.46f, .wrap = 0.35f, .penumbra = 0.07f, .occlusion = 0.5f},
+};
 
 enum Ground { kGrass, kFlowers, kDry, kShore, kBed, kRock, kGroundCount };
 const char* const kGroundNames[kGroundCount] = {"grass", "flowers", "dry", "shore", "bed", "rock"};
@@ -24,8 +30,6 @@ const char* const kGroundNames[kGroundCount] = {"grass", "flowers", "dry", "shor
 enum Kind { kOak1, kOak2, kPine, kWillow, kBush, kReeds, kFlowerTuft, kFlowerTuft2, kRock1, kRock2, kKindCount };
 
 const V3 kMeeting = models::kMeeting;
-
-std::string Texture(const char* name) { return kDir + name + ".jpg"; }
 
 // Where the river runs: its middle line's z at x.
 float RiverZ(float x) { return 3790 + 90 * std::sin(x / 800 + 0.5f) + 35 * std::sin(x / 310 + 2); }
@@ -51,14 +55,13 @@ TrackDistance NearPaths(float x, float z) {
 }
 
 Terrain MakeTerrain() {
-    Terrain t(kGrid, kHeightScale);
+    Terrain t(kFrame.gridSize, kFrame.heightScale);
     t.Shape([&](float x, float z) {
         const float d = std::fabs(z - RiverZ(x));
         const float bank = 2 + 40 * Smoothstep(95, 330, d);
         const float slope = (165 + 70 * Fbm(x / 1300, z / 1300, 9101, 4)) * Smoothstep(750, 2100, d);
         const float rolls = 14 * Fbm(x / 350, z / 350, 9102, 3) * Smoothstep(300, 700, d);
-        const float edge = std::min({x, z, t.Extent() - x, t.Extent() - z});
-        const float h = bank + slope + rolls + 150 * Smoothstep(1300, 0, edge);
+        const float h = bank + slope + rolls + 150 * Smoothstep(1300, 0, t.EdgeDistance(x, z));
         // The meadow where the paths run is level at the paths' ground.
         const TrackDistance near = NearPaths(x, z);
         const float level = Smoothstep(450, 150, near.distance);
@@ -69,28 +72,20 @@ Terrain MakeTerrain() {
 }
 
 std::vector<uint8_t> MakeIndices(const Terrain& t) {
-    std::vector<uint8_t> out(static_cast<size_t>(kGrid) * kGrid);
-    for (int j = 0; j < kGrid; ++j)
-        for (int i = 0; i < kGrid; ++i) {
-            // A cell takes the index of its lower-left point: decide by the
-            // cell's middle.
-            const float x = (static_cast<float>(i) + 0.5f) * kCellSize, z = (static_cast<float>(j) + 0.5f) * kCellSize;
-            const float n1 = Fbm(x / 320, z / 320, 9201, 3);
-            const float n2 = ValueNoise(x / 40, z / 40, 9202);
-            const float h = t.Height(i, j);
-            const float slope = 1 - t.Normal(i, j).y;
-            const float dq = std::hypot(x - kMeeting.x, z - kMeeting.z);
-            Ground g = kGrass;
-            if (h < 7) g = kBed;
-            else if (h < 15 + 4 * n2) g = kShore;
-            else if (slope > 0.2f + 0.05f * n2) g = kRock;
-            else if (dq < 200 + 60 * n1) g = kFlowers;
-            else if (h > 90 && n1 > -0.05f) g = kDry;
-            else if (n1 > 0.35f) g = n2 > 0.5f ? kFlowers : kDry;
-            out[t.Index(i, j)] = static_cast<uint8_t>(g);
-        }
-    CleanIndices(out, kGrid);
-    return out;
+    return ChooseGround(t, [&](int i, int j, float x, float z) {
+        const float n1 = Fbm(x / 320, z / 320, 9201, 3);
+        const float n2 = ValueNoise(x / 40, z / 40, 9202);
+        const float h = t.Height(i, j);
+        const float slope = 1 - t.Normal(i, j).y;
+        const float dq = std::hypot(x - kMeeting.x, z - kMeeting.z);
+        if (h < 7) return kBed;
+        if (h < 15 + 4 * n2) return kShore;
+        if (slope > 0.2f + 0.05f * n2) return kRock;
+        if (dq < 200 + 60 * n1) return kFlowers;
+        if (h > 90 && n1 > -0.05f) return kDry;
+        if (n1 > 0.35f) return n2 > 0.5f ? kFlowers : kDry;
+        return kGrass;
+    });
 }
 
 const TreeMaterials kTrees{"world/bark.jpg", "world/foliage.jpg"};
@@ -166,111 +161,54 @@ std::vector<Placement> MakePlacements(const Terrain& t) {
     return placed;
 }
 
-MapFileData MakeMap() {
-    MapFileData map;
-    NameSky(map, kDir);
-    map.gridSize = kGrid;
-    map.heightFile = kDir + "height.raw";
-    map.indexFile = kDir + "index.raw";
-    map.heightScale = kHeightScale;
-    map.shadowMode = 0;
-    map.shadeFile = kDir + "shade.raw";
-    map.sunAngle = kSunAngle;
-    map.viewHalfAngle = 0.62f;
-    map.viewDistance = 59;
-    map.viewBackOffset = 4;
-    map.water = true;
-    map.waterPicture = kDir + "water.jpg";
-    map.fog = false;
-    for (const char* name : kGroundNames) map.textures.push_back({Texture(name)});
-    map.placementFile = kDir + "objects.obj";
-    for (const ObjectKind& k : MakeKinds()) map.meshFiles.push_back(k.file);
-    return map;
-}
-
 std::vector<PackFile> ValleyMap() {
     const Terrain terrain = MakeTerrain();
     const std::vector<ObjectKind> kinds = MakeKinds();
-    const std::vector<Placement> placed = MakePlacements(terrain);
-    ShadeLook look;
-    look.sunAngle = kSunAngle;
-    look.direct = 0.52f;
-    look.ambient = 0.46f;
-    look.wrap = 0.35f;
-    look.penumbra = 0.07f;
-    look.occlusion = 0.5f;
-    const std::vector<uint8_t> shade = BakeShade(terrain, look, PlacedCasters(kinds, placed), {}, false);
-    return MapFiles(kDir + "world.map", MakeMap(), terrain, MakeIndices(terrain), placed, shade);
+    MapFileData map = FrameMap(kFrame, kGroundNames, kinds);
+    map.water = true;
+    map.waterPicture = FolderPicture(kFrame, "water");
+    return WorldFiles(kFrame, map, terrain, MakeIndices(terrain), kinds, MakePlacements(terrain));
 }
 
 std::vector<PackFile> ValleyGround() {
-    std::vector<PackFile> files;
-    SoilLook grass;
-    grass.dark = Rgb8(58, 96, 36);
-    grass.light = Rgb8(104, 144, 56);
-    grass.patch = Rgb8(86, 130, 50);
-    grass.patchAmount = 0.3f;
-    grass.strokeDark = Rgb8(46, 86, 30);
-    grass.strokeLight = Rgb8(138, 178, 78);
-    grass.strokes = 2400;
-    grass.strokeLength = 9;
-    files.push_back(JpegFile(Texture("grass"), PaintSoil(256, 9501, grass)));
-    SoilLook flowers = grass;
-    flowers.dots = 0.45f;
-    flowers.dotA = Rgb8(250, 246, 236);
-    flowers.dotB = Rgb8(236, 120, 150);
-    flowers.dotSize = 2.2f;
-    files.push_back(JpegFile(Texture("flowers"), PaintSoil(256, 9502, flowers)));
+    const SoilLook grass{.dark = Rgb8(58, 96, 36), .light = Rgb8(104, 144, 56), .patch = Rgb8(86, 130, 50), .patchAmount = 0.3f,
+                         .strokeDark = Rgb8(46, 86, 30), .strokeLight = Rgb8(138, 178, 78),
+                         .strokes = 2400, .strokeLength = 9};
+    const SoilLook flowers = Strewn(grass, 0.45f, Rgb8(250, 246, 236), Rgb8(236, 120, 150), 2.2f);
     SoilLook dry = grass;
     dry.dark = Rgb8(108, 104, 58);
     dry.light = Rgb8(156, 148, 86);
     dry.patch = Rgb8(120, 130, 64);
     dry.strokeDark = Rgb8(96, 90, 48);
     dry.strokeLight = Rgb8(186, 176, 110);
-    files.push_back(JpegFile(Texture("dry"), PaintSoil(256, 9503, dry)));
-    SoilLook shore;
-    shore.dark = Rgb8(104, 94, 74);
-    shore.light = Rgb8(156, 142, 112);
-    shore.patch = Rgb8(120, 112, 84);
-    shore.patchAmount = 0.2f;
-    shore.strokes = 120;
-    shore.strokeDark = Rgb8(90, 80, 62);
-    shore.strokeLight = Rgb8(130, 120, 96);
-    shore.strokeLength = 6;
-    shore.pebbles = 0.6f;
-    shore.pebble = Rgb8(150, 146, 136);
-    files.push_back(JpegFile(Texture("shore"), PaintSoil(256, 9504, shore)));
+    const SoilLook shore{.dark = Rgb8(104, 94, 74), .light = Rgb8(156, 142, 112), .patch = Rgb8(120, 112, 84), .patchAmount = 0.2f,
+                         .strokeDark = Rgb8(90, 80, 62), .strokeLight = Rgb8(130, 120, 96),
+                         .strokes = 120, .strokeLength = 6,
+                         .pebbles = 0.6f, .pebble = Rgb8(150, 146, 136)};
     SoilLook bed = shore;
     bed.dark = Rgb8(28, 40, 36);
     bed.light = Rgb8(52, 66, 56);
     bed.patch = Rgb8(40, 62, 40);
     bed.pebble = Rgb8(70, 76, 68);
-    files.push_back(JpegFile(Texture("bed"), PaintSoil(256, 9505, bed)));
-    files.push_back(JpegFile(Texture("rock"), PaintRock(256, 9506, Rgb8(84, 82, 76), Rgb8(150, 146, 136), Rgb8(120, 130, 80), 0.2f)));
-    files.push_back(JpegFile(kDir + "water.jpg", PaintWater(256, 9508)));
-    return files;
+    return {JpegFile(FolderPicture(kFrame, "grass"), PaintSoil(256, 9501, grass)),
+            JpegFile(FolderPicture(kFrame, "flowers"), PaintSoil(256, 9502, flowers)),
+            JpegFile(FolderPicture(kFrame, "dry"), PaintSoil(256, 9503, dry)),
+            JpegFile(FolderPicture(kFrame, "shore"), PaintSoil(256, 9504, shore)),
+            JpegFile(FolderPicture(kFrame, "bed"), PaintSoil(256, 9505, bed)),
+            JpegFile(FolderPicture(kFrame, "rock"),
+                     PaintRock(256, 9506, Rgb8(84, 82, 76), Rgb8(150, 146, 136), Rgb8(120, 130, 80), 0.2f)),
+            JpegFile(FolderPicture(kFrame, "water"), PaintWater(256, 9508))};
 }
 
 std::vector<PackFile> ValleySky() {
-    SkySet sky;
-    sky.seed = 9601;
-    sky.dome.zenith = Rgb8(52, 96, 176);
-    sky.dome.middle = Rgb8(122, 162, 212);
-    sky.dome.horizon = Rgb8(216, 222, 224);
-    sky.dome.sunGlow = Rgb8(255, 222, 168) * 0.45f;
-    sky.dome.wisp = Rgb8(255, 255, 255);
-    sky.dome.wispAmount = 0.25f;
-    sky.dome.skyline = Rgb8(92, 112, 120);
-    sky.dome.skylineHeight = 0.07f;
-    sky.cloudLit = Rgb{0.6f, 0.6f, 0.58f};
-    sky.cloudShade = Rgb{0.24f, 0.27f, 0.34f};
-    sky.cloudCover = 0.45f;
-    sky.cloudSoftness = 0.25f;
-    sky.sunCore = Rgb{1.0f, 0.98f, 0.9f};
-    sky.sunHalo = Rgb{1.0f, 0.84f, 0.6f};
-    sky.flareTint = Rgb{0.8f, 0.9f, 1.0f};
-    sky.glowTint = Rgb{1.0f, 0.9f, 0.7f};
-    sky.glowStrength = 0.5f;
+    const SkySet sky{
+        .dome = {.zenith = Rgb8(52, 96, 176), .middle = Rgb8(122, 162, 212), .horizon = Rgb8(216, 222, 224),
+                 .sunGlow = Rgb8(255, 222, 168) * 0.45f, .wisp = Rgb8(255, 255, 255), .wispAmount = 0.25f,
+                 .skyline = Rgb8(92, 112, 120), .skylineHeight = 0.07f},
+        .cloudLit = {0.6f, 0.6f, 0.58f}, .cloudShade = {0.24f, 0.27f, 0.34f}, .cloudCover = 0.45f, .cloudSoftness = 0.25f,
+        .sunCore = {1.0f, 0.98f, 0.9f}, .sunHalo = {1.0f, 0.84f, 0.6f},
+        .flareTint = {0.8f, 0.9f, 1.0f}, .glowTint = {1.0f, 0.9f, 0.7f}, .glowStrength = 0.5f,
+        .seed = 9601};
     return SkyFiles(kDir, sky);
 }
 
@@ -281,9 +219,7 @@ std::vector<PackFile> ValleyObjects() {
     q[1] = {Leafage::Cluster, Rgb8(36, 70, 34), Rgb8(96, 140, 64), {}, 0.9f, 9702};
     q[2] = {Leafage::Frond, Rgb8(22, 52, 34), Rgb8(70, 110, 64), {}, 1.0f, 9703};
     q[3] = {Leafage::Reeds, Rgb8(70, 96, 40), Rgb8(150, 170, 90), Rgb8(96, 62, 36), 1.0f, 9704};
-    const Atlas atlas = PaintFoliage(q, Rgb8(50, 80, 36));
-    files.push_back(JpegFile("base/" + kTrees.foliage, atlas.colour, 92));
-    files.push_back(JpegFile(MaskPath("base/" + kTrees.foliage), MaskOf(atlas.coverage), 95));
+    for (PackFile& f : FoliageFiles("base/" + kTrees.foliage, q, Rgb8(50, 80, 36))) files.push_back(std::move(f));
     files.push_back(JpegFile("base/" + kTrees.bark, PaintBark(256, 9705, Rgb8(52, 44, 36), Rgb8(126, 112, 94))));
     // The flowers' own atlas (two of its quarters are used).
     LeafLook f[4];
@@ -291,9 +227,7 @@ std::vector<PackFile> ValleyObjects() {
     f[1] = {Leafage::Flowers, Rgb8(60, 100, 40), Rgb8(130, 170, 80), Rgb8(250, 246, 236), 1.0f, 9712};
     f[2] = {Leafage::Flowers, Rgb8(60, 100, 40), Rgb8(130, 170, 80), Rgb8(250, 210, 80), 1.0f, 9713};
     f[3] = {Leafage::Flowers, Rgb8(60, 100, 40), Rgb8(130, 170, 80), Rgb8(170, 140, 250), 1.0f, 9714};
-    const Atlas flowers = PaintFoliage(f, Rgb8(70, 110, 50));
-    files.push_back(JpegFile(kDir + "blooms.jpg", flowers.colour, 92));
-    files.push_back(JpegFile(MaskPath(kDir + "blooms.jpg"), MaskOf(flowers.coverage), 95));
+    for (PackFile& p : FoliageFiles(kDir + "blooms.jpg", f, Rgb8(70, 110, 50))) files.push_back(std::move(p));
     return files;
 }
 

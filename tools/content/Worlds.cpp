@@ -19,6 +19,8 @@ std::vector<PackFile> SkyFiles(const std::string& folder, const SkySet& sky) {
     return files;
 }
 
+namespace {
+
 void NameSky(MapFileData& map, const std::string& folder) {
     map.cloudPicture = folder + "clouds.jpg";
     map.domePicture = folder + "sky.jpg";
@@ -49,6 +51,45 @@ std::vector<PackFile> MapFiles(const std::string& mapPath, const MapFileData& ma
     models::Require(shade.size() == cells || shade.size() == 3 * cells, "shade of " + map.shadeFile);
     files.push_back({map.shadeFile, shade});
     return files;
+}
+
+}  // namespace
+
+std::string FolderPicture(const WorldFrame& frame, const std::string& name) { return frame.folder + name + ".jpg"; }
+
+MapFileData FrameMap(const WorldFrame& frame, std::span<const char* const> grounds, const std::vector<ObjectKind>& kinds) {
+    MapFileData map;
+    NameSky(map, frame.folder);
+    map.gridSize = frame.gridSize;
+    map.heightFile = frame.folder + "height.raw";
+    map.indexFile = frame.folder + "index.raw";
+    map.heightScale = frame.heightScale;
+    map.shadowMode = 0;
+    map.shadeFile = frame.folder + "shade.raw";
+    map.sunAngle = frame.sunAngle;
+    map.viewHalfAngle = frame.viewHalfAngle;
+    map.viewDistance = frame.viewDistance;
+    map.viewBackOffset = frame.viewBackOffset;
+    map.water = false;
+    map.fog = false;
+    for (const char* name : grounds) map.textures.push_back({FolderPicture(frame, name)});
+    map.placementFile = frame.folder + "objects.obj";
+    for (const ObjectKind& k : kinds) map.meshFiles.push_back(k.file);
+    return map;
+}
+
+std::vector<PackFile> WorldFiles(const WorldFrame& frame, const MapFileData& map, const Terrain& terrain,
+                                 const std::vector<uint8_t>& indices, const std::vector<ObjectKind>& kinds,
+                                 const std::vector<Placement>& placed, const std::vector<Pool>& pools) {
+    ShadeLook look = frame.shade;
+    look.sunAngle = frame.sunAngle;
+    const std::vector<uint8_t> shade = BakeShade(terrain, look, PlacedCasters(kinds, placed), pools, frame.colouredShade);
+    return MapFiles(frame.folder + frame.mapName, map, terrain, indices, placed, shade);
+}
+
+std::vector<PackFile> FoliageFiles(const std::string& path, const LeafLook quarters[4], Rgb background) {
+    const Atlas atlas = PaintFoliage(quarters, background);
+    return {JpegFile(path, atlas.colour, 92), JpegFile(MaskPath(path), MaskOf(atlas.coverage), 95)};
 }
 
 void StandOnGround(const Terrain& terrain, std::vector<Placement>& placed, float sink) {
