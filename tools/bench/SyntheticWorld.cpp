@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -138,22 +139,48 @@ void AddCards(ThreeDsObject& o, float y, float half, float height, int cards) {
     }
 }
 
+// A sphere-like grid of points, `rings` + 1 rows from the top pole down and
+// `sides` columns around (one more with `seam`: the first column again, at
+// texture u = 1), mapped by azimuth and elevation. `point` gives the point
+// of row `r` at polar angle `polar` and azimuth `a`.
+void AddGlobe(ThreeDsObject& o, int rings, int sides, bool seam,
+              const std::function<CVector(float polar, float a, int r)>& point) {
+    const int columns = seam ? sides + 1 : sides;
+    const uint16_t first = static_cast<uint16_t>(o.vertices.size());
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s < columns; ++s) {
+            const float polar = kPi * r / rings;
+            const float a = 2 * kPi * s / sides;
+            o.vertices.push_back(point(polar, a, r));
+            o.texCoords.push_back({static_cast<float>(s) / sides, static_cast<float>(r) / rings});
+        }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < sides; ++s) {
+            const uint16_t a = static_cast<uint16_t>(first + r * columns + s);
+            const uint16_t b = static_cast<uint16_t>(first + r * columns + (s + 1) % columns);
+            o.faces.push_back({a, b, static_cast<uint16_t>(a + columns)});
+            o.faces.push_back({b, static_cast<uint16_t>(b + columns), static_cast<uint16_t>(a + columns)});
+        }
+}
+
+// An object of a model with its name and material.
+ThreeDsObject Part(const char* name, const char* material) {
+    ThreeDsObject o;
+    o.name = name;
+    o.material = material;
+    return o;
+}
+
 ThreeDsModel Tree() {
     ThreeDsModel tree;
-    ThreeDsObject trunk;
-    trunk.name = "trunk";
-    trunk.material = "bench/bark.jpg";
+    ThreeDsObject trunk = Part("trunk", "bench/bark.jpg");
     AddPrism(trunk, CVector(), 2.5f, 30.0f, 8);
     tree.objects.push_back(trunk);
-    ThreeDsObject crown;
-    crown.name = "crown";
-    crown.material = "bench/needles.jpg";
+    ThreeDsObject crown = Part("crown", "bench/needles.jpg");
     AddCone(crown, CVector(0, 14, 0), 14.0f, 26.0f, 12);
     AddCone(crown, CVector(0, 26, 0), 10.0f, 22.0f, 12);
     tree.objects.push_back(crown);
-    ThreeDsObject leaves;
-    leaves.name = "%%leaves";
-    leaves.material = "bench/leaf.jpg";
+    ThreeDsObject leaves = Part("%%leaves", "bench/leaf.jpg");
     for (int level = 0; level < 4; ++level) AddCards(leaves, 10.0f + 9.0f * level, 16.0f - 2.5f * level, 14.0f, 4);
     tree.objects.push_back(leaves);
     return tree;
@@ -161,41 +188,23 @@ ThreeDsModel Tree() {
 
 ThreeDsModel Rock() {
     ThreeDsModel rock;
-    ThreeDsObject o;
-    o.name = "rock";
-    o.material = "bench/rock.jpg";
+    ThreeDsObject o = Part("rock", "bench/rock.jpg");
     // A squashed, lumpy sphere.
-    const int rings = 5, sides = 8;
-    for (int r = 0; r <= rings; ++r)
-        for (int s = 0; s < sides; ++s) {
-            const float polar = kPi * r / rings;
-            const float a = 2 * kPi * s / sides;
-            const float bump = 1.0f + 0.2f * std::sin(3.0f * a + r);
-            o.vertices.push_back(CVector(std::sin(polar) * std::cos(a) * 9 * bump, std::cos(polar) * 5 + 3,
-                                         std::sin(polar) * std::sin(a) * 7 * bump));
-            o.texCoords.push_back({static_cast<float>(s) / sides, static_cast<float>(r) / rings});
-        }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < sides; ++s) {
-            const uint16_t a = static_cast<uint16_t>(r * sides + s);
-            const uint16_t b = static_cast<uint16_t>(r * sides + (s + 1) % sides);
-            o.faces.push_back({a, b, static_cast<uint16_t>(a + sides)});
-            o.faces.push_back({b, static_cast<uint16_t>(b + sides), static_cast<uint16_t>(a + sides)});
-        }
+    AddGlobe(o, 5, 8, false, [](float polar, float a, int r) {
+        const float bump = 1.0f + 0.2f * std::sin(3.0f * a + r);
+        return CVector(std::sin(polar) * std::cos(a) * 9 * bump, std::cos(polar) * 5 + 3,
+                       std::sin(polar) * std::sin(a) * 7 * bump);
+    });
     rock.objects.push_back(o);
     return rock;
 }
 
 ThreeDsModel Lamp() {
     ThreeDsModel lamp;
-    ThreeDsObject post;
-    post.name = "post";
-    post.material = "bench/bark.jpg";
+    ThreeDsObject post = Part("post", "bench/bark.jpg");
     AddPrism(post, CVector(), 1.0f, 24.0f, 6);
     lamp.objects.push_back(post);
-    ThreeDsObject glow;
-    glow.name = "%glow";
-    glow.material = "bench/glow.jpg";
+    ThreeDsObject glow = Part("%glow", "bench/glow.jpg");
     AddCards(glow, 20.0f, 4.0f, 8.0f, 2);
     lamp.objects.push_back(glow);
     const float colours[2][3] = {{1.0f, 0.7f, 0.3f}, {0.4f, 0.6f, 1.0f}};
@@ -219,23 +228,9 @@ ThreeDsModel Dome() {
     ThreeDsModel sky;
     ThreeDsObject o;
     o.name = "dome";
-    const int rings = 12, sides = 24;
-    for (int r = 0; r <= rings; ++r)
-        for (int s = 0; s <= sides; ++s) {
-            const float polar = kPi * r / rings;
-            const float a = 2 * kPi * s / sides;
-            o.vertices.push_back(
-                CVector(std::sin(polar) * std::cos(a) * 80, std::cos(polar) * 80, std::sin(polar) * std::sin(a) * 80));
-            o.texCoords.push_back({static_cast<float>(s) / sides, static_cast<float>(r) / rings});
-        }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < sides; ++s) {
-            const uint16_t a = static_cast<uint16_t>(r * (sides + 1) + s);
-            const uint16_t b = static_cast<uint16_t>(a + 1);
-            const uint16_t c = static_cast<uint16_t>(a + sides + 1);
-            o.faces.push_back({a, b, c});
-            o.faces.push_back({b, static_cast<uint16_t>(c + 1), c});
-        }
+    AddGlobe(o, 12, 24, true, [](float polar, float a, int) {
+        return CVector(std::sin(polar) * std::cos(a) * 80, std::cos(polar) * 80, std::sin(polar) * std::sin(a) * 80);
+    });
     sky.objects.push_back(o);
     return sky;
 }
