@@ -163,8 +163,9 @@ void AddGlobe(ThreeDsObject& o, int rings, int sides, bool seam,
         }
 }
 
-// An object of a model with its name and material.
-ThreeDsObject Part(const char* name, const char* material) {
+// An object of a model with its name and material (none for the sky
+// meshes, drawn with the map's own pictures).
+ThreeDsObject Part(const char* name, const char* material = "") {
     ThreeDsObject o;
     o.name = name;
     o.material = material;
@@ -226,8 +227,7 @@ ThreeDsModel Lamp() {
 // A sphere of radius 80 around the eye, mapped by azimuth and elevation.
 ThreeDsModel Dome() {
     ThreeDsModel sky;
-    ThreeDsObject o;
-    o.name = "dome";
+    ThreeDsObject o = Part("dome");
     AddGlobe(o, 12, 24, true, [](float polar, float a, int) {
         return CVector(std::sin(polar) * std::cos(a) * 80, std::cos(polar) * 80, std::sin(polar) * std::sin(a) * 80);
     });
@@ -237,8 +237,7 @@ ThreeDsModel Dome() {
 
 ThreeDsModel CloudSheet() {
     ThreeDsModel clouds;
-    ThreeDsObject o;
-    o.name = "clouds";
+    ThreeDsObject o = Part("clouds");
     const float h = 150.0f;
     o.vertices = {CVector(-h, 25, -h), CVector(h, 25, -h), CVector(h, 25, h), CVector(-h, 25, h)};
     o.texCoords = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
