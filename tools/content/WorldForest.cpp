@@ -182,8 +182,7 @@ std::vector<Placement> MakePlacements(const Terrain& t, const std::vector<Object
                                    const float clump = 0.55f + 0.5f * Fbm(x / 520, z / 520, 7402, 3);
                                    return region(x, z) * path * open * clump;
                                })) {
-        const uint32_t h = Hash(static_cast<int>(p.x), static_cast<int>(p.z), 7403);
-        const float pick = HashUnit(h);
+        const float pick = PickAt(p, 7403);
         // More broad-leaved trees near the path and the clearing.
         const float broad = 0.28f + 0.3f * Smoothstep(400, 120, l.run.Near(p.x, p.z).distance);
         int kind = pick < broad ? (pick < broad * 0.5f ? kOak1 : kOak2)
@@ -197,20 +196,20 @@ std::vector<Placement> MakePlacements(const Terrain& t, const std::vector<Object
         if (!hides) placed.push_back({kind, p});
     }
     // Undergrowth: bushes and ferns, closer to the path.
-    for (const V3& p : Scatter(centre.x - 2600, centre.z - 2600, centre.x + 2600, centre.z + 2600, 100, 7411,
-                               [&](float x, float z) {
-                                   const float dp = l.run.Near(x, z).distance;
-                                   const float path = Smoothstep(26, 60, dp) * Smoothstep(700, 250, dp);
-                                   const float open = Smoothstep(kClearingRadius * 0.7f, kClearingRadius, ClearingDistance(x, z));
-                                   return region(x, z) * path * open;
-                               })) {
-        const float pick = HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), 7412));
+    for (const V3& p : ScatterAround(centre, 2600, 100, 7411, [&](float x, float z) {
+             const float dp = l.run.Near(x, z).distance;
+             const float path = Smoothstep(26, 60, dp) * Smoothstep(700, 250, dp);
+             const float open = Smoothstep(kClearingRadius * 0.7f, kClearingRadius, ClearingDistance(x, z));
+             return region(x, z) * path * open;
+         })) {
+        const float pick = PickAt(p, 7412);
         placed.push_back({pick < 0.45f ? kFern : (pick < 0.75f ? kBush1 : kBush2), p});
     }
     // Rocks, a few of them big.
-    for (const V3& p : Scatter(centre.x - 3000, centre.z - 3000, centre.x + 3000, centre.z + 3000, 210, 7421,
-                               [&](float x, float z) { return 0.4f * region(x, z) * Smoothstep(30, 60, l.run.Near(x, z).distance); })) {
-        const float pick = HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), 7422));
+    for (const V3& p : ScatterAround(centre, 3000, 210, 7421, [&](float x, float z) {
+             return 0.4f * region(x, z) * Smoothstep(30, 60, l.run.Near(x, z).distance);
+         })) {
+        const float pick = PickAt(p, 7422);
         placed.push_back({pick < 0.25f ? kRock2 : (pick < 0.6f ? kRock1 : kRock3), p});
     }
     // Glowing wisps at the edge of the clearing and along the last stretch.

@@ -162,6 +162,13 @@ std::vector<V3> Scatter(float x0, float z0, float x1, float z1, float spacing, u
     return points;
 }
 
+std::vector<V3> ScatterAround(V3 centre, float half, float spacing, uint32_t seed,
+                              const std::function<float(float, float)>& density) {
+    return Scatter(centre.x - half, centre.z - half, centre.x + half, centre.z + half, spacing, seed, density);
+}
+
+float PickAt(V3 p, uint32_t seed) { return HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), seed)); }
+
 // ---------------------------------------------------------------- shade
 
 std::vector<uint8_t> BakeShade(const Terrain& terrain, const ShadeLook& look,

@@ -110,6 +110,12 @@ struct Placement {
 // candidate per square, kept with the probability `density` gives there.
 std::vector<V3> Scatter(float x0, float z0, float x1, float z1, float spacing, uint32_t seed,
                         const std::function<float(float, float)>& density);
+// The same over the square reaching `half` from `centre` each way.
+std::vector<V3> ScatterAround(V3 centre, float half, float spacing, uint32_t seed,
+                              const std::function<float(float, float)>& density);
+// A number in [0, 1) fixed by where a scattered point stands (the whole
+// units of its x and z) and a seed: which kind stands there.
+float PickAt(V3 p, uint32_t seed);
 
 // ---------------------------------------------------------------- shade
 

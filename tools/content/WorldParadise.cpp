@@ -127,26 +127,25 @@ std::vector<Placement> MakePlacements(const Terrain& t, std::vector<Pool>& pools
     }
     const size_t lamps = placed.size();
     // Groves of blossoming trees, none in the glade or under the flight.
-    for (const V3& p : Scatter(centre.x - 3900, centre.z - 3900, centre.x + 3900, centre.z + 3900, 105, 8411,
-                               [&](float x, float z) {
-                                   const float grove = Smoothstep(0.0f, 0.35f, Fbm(x / 700, z / 700, 8412, 3));
-                                   const float open = Smoothstep(kGladeRadius + 40, kGladeRadius + 220, GladeDistance(x, z));
-                                   const float clear = Smoothstep(40, 120, Flight().Near(x, z).distance);
-                                   return region(x, z) * (0.06f + 0.9f * grove) * open * clear;
-                               })) {
-        const float pick = HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), 8413));
+    for (const V3& p : ScatterAround(centre, 3900, 105, 8411, [&](float x, float z) {
+             const float grove = Smoothstep(0.0f, 0.35f, Fbm(x / 700, z / 700, 8412, 3));
+             const float open = Smoothstep(kGladeRadius + 40, kGladeRadius + 220, GladeDistance(x, z));
+             const float clear = Smoothstep(40, 120, Flight().Near(x, z).distance);
+             return region(x, z) * (0.06f + 0.9f * grove) * open * clear;
+         })) {
+        const float pick = PickAt(p, 8413);
         placed.push_back({pick < 0.4f ? kBlossom1 : (pick < 0.75f ? kBlossom2 : kGreenTree), p});
     }
     // Flowers over the meadow near the glade and under the flight.
-    for (const V3& p : Scatter(centre.x - 2800, centre.z - 2800, centre.x + 2800, centre.z + 2800, 60, 8421,
-                               [&](float x, float z) {
-                                   const float near = std::max(Smoothstep(900, 150, GladeDistance(x, z)),
-                                                               Smoothstep(600, 100, Flight().Near(x, z).distance));
-                                   return 0.45f * near * (0.5f + 0.5f * ValueNoise(x / 120, z / 120, 8422));
-                               }))
+    for (const V3& p : ScatterAround(centre, 2800, 60, 8421, [&](float x, float z) {
+             const float near = std::max(Smoothstep(900, 150, GladeDistance(x, z)),
+                                         Smoothstep(600, 100, Flight().Near(x, z).distance));
+             return 0.45f * near * (0.5f + 0.5f * ValueNoise(x / 120, z / 120, 8422));
+         }))
         placed.push_back({kFlowers, p});
-    for (const V3& p : Scatter(centre.x - 3000, centre.z - 3000, centre.x + 3000, centre.z + 3000, 260, 8431,
-                               [&](float x, float z) { return 0.3f * region(x, z) * Smoothstep(kGladeRadius, kGladeRadius + 100, GladeDistance(x, z)); }))
+    for (const V3& p : ScatterAround(centre, 3000, 260, 8431, [&](float x, float z) {
+             return 0.3f * region(x, z) * Smoothstep(kGladeRadius, kGladeRadius + 100, GladeDistance(x, z));
+         }))
         placed.push_back({kRock, p});
     StandOnGround(t, placed, 1.0f);
     // Orbs floating over the meadow (their height is their own).

@@ -110,53 +110,48 @@ std::vector<Placement> MakePlacements(const Terrain& t) {
     auto region = [&](float x, float z) { return Smoothstep(3300, 2700, std::hypot(x - centre.x, z - centre.z)); };
     std::vector<Placement> placed;
     // Trees on the valley sides, in small woods, the meeting place open.
-    for (const V3& p : Scatter(centre.x - 3300, centre.z - 3300, centre.x + 3300, centre.z + 3300, 92, 9401,
-                               [&](float x, float z) {
-                                   const float d = std::fabs(z - RiverZ(x));
-                                   const float side = Smoothstep(260, 520, d);
-                                   const float wood = Smoothstep(-0.15f, 0.3f, Fbm(x / 600, z / 600, 9402, 3));
-                                   const float open = Smoothstep(230, 420, std::hypot(x - kMeeting.x, z - kMeeting.z));
-                                   const float paths = Smoothstep(60, 150, NearPaths(x, z).distance);
-                                   return region(x, z) * side * (0.08f + 0.85f * wood) * open * paths;
-                               })) {
-        const float pick = HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), 9403));
+    for (const V3& p : ScatterAround(centre, 3300, 92, 9401, [&](float x, float z) {
+             const float d = std::fabs(z - RiverZ(x));
+             const float side = Smoothstep(260, 520, d);
+             const float wood = Smoothstep(-0.15f, 0.3f, Fbm(x / 600, z / 600, 9402, 3));
+             const float open = Smoothstep(230, 420, std::hypot(x - kMeeting.x, z - kMeeting.z));
+             const float paths = Smoothstep(60, 150, NearPaths(x, z).distance);
+             return region(x, z) * side * (0.08f + 0.85f * wood) * open * paths;
+         })) {
+        const float pick = PickAt(p, 9403);
         const float d = std::fabs(p.z - RiverZ(p.x));
         int kind = pick < 0.35f ? kOak1 : (pick < 0.65f ? kOak2 : kPine);
         if (d < 420 && pick < 0.5f) kind = kWillow;
         placed.push_back({kind, p});
     }
     // Bushes along the wood edges and banks.
-    for (const V3& p : Scatter(centre.x - 2600, centre.z - 2600, centre.x + 2600, centre.z + 2600, 110, 9411,
-                               [&](float x, float z) {
-                                   const float d = std::fabs(z - RiverZ(x));
-                                   return 0.45f * region(x, z) * Smoothstep(200, 300, d) * Smoothstep(40, 100, NearPaths(x, z).distance) *
-                                          Smoothstep(180, 300, std::hypot(x - kMeeting.x, z - kMeeting.z));
-                               }))
+    for (const V3& p : ScatterAround(centre, 2600, 110, 9411, [&](float x, float z) {
+             const float d = std::fabs(z - RiverZ(x));
+             return 0.45f * region(x, z) * Smoothstep(200, 300, d) * Smoothstep(40, 100, NearPaths(x, z).distance) *
+                    Smoothstep(180, 300, std::hypot(x - kMeeting.x, z - kMeeting.z));
+         }))
         placed.push_back({kBush, p});
     // Reeds at the water's edge, stones in the shallows.
-    for (const V3& p : Scatter(centre.x - 2600, centre.z - 2600, centre.x + 2600, centre.z + 2600, 26, 9421,
-                               [&](float x, float z) {
-                                   const float d = std::fabs(z - RiverZ(x));
-                                   return 0.55f * region(x, z) * Smoothstep(80, 100, d) * Smoothstep(160, 135, d) *
-                                          (0.4f + 0.6f * ValueNoise(x / 90, z / 90, 9422));
-                               }))
+    for (const V3& p : ScatterAround(centre, 2600, 26, 9421, [&](float x, float z) {
+             const float d = std::fabs(z - RiverZ(x));
+             return 0.55f * region(x, z) * Smoothstep(80, 100, d) * Smoothstep(160, 135, d) *
+                    (0.4f + 0.6f * ValueNoise(x / 90, z / 90, 9422));
+         }))
         placed.push_back({kReeds, p});
-    for (const V3& p : Scatter(centre.x - 2600, centre.z - 2600, centre.x + 2600, centre.z + 2600, 90, 9431,
-                               [&](float x, float z) {
-                                   const float d = std::fabs(z - RiverZ(x));
-                                   return 0.3f * region(x, z) * Smoothstep(175, 120, d);
-                               })) {
-        const float pick = HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), 9432));
+    for (const V3& p : ScatterAround(centre, 2600, 90, 9431, [&](float x, float z) {
+             const float d = std::fabs(z - RiverZ(x));
+             return 0.3f * region(x, z) * Smoothstep(175, 120, d);
+         })) {
+        const float pick = PickAt(p, 9432);
         placed.push_back({pick < 0.3f ? kRock1 : kRock2, p});
     }
     // Flowers round the meeting place.
-    for (const V3& p : Scatter(centre.x - 420, centre.z - 420, centre.x + 420, centre.z + 420, 28, 9441,
-                               [&](float x, float z) {
-                                   const float dq = std::hypot(x - kMeeting.x, z - kMeeting.z);
-                                   return 0.3f * Smoothstep(400, 200, dq) * Smoothstep(50, 80, dq) *
-                                          Smoothstep(14, 30, NearPaths(x, z).distance);
-                               }))
-        placed.push_back({HashUnit(Hash(static_cast<int>(p.x), static_cast<int>(p.z), 9442)) < 0.5f ? kFlowerTuft : kFlowerTuft2, p});
+    for (const V3& p : ScatterAround(centre, 420, 28, 9441, [&](float x, float z) {
+             const float dq = std::hypot(x - kMeeting.x, z - kMeeting.z);
+             return 0.3f * Smoothstep(400, 200, dq) * Smoothstep(50, 80, dq) *
+                    Smoothstep(14, 30, NearPaths(x, z).distance);
+         }))
+        placed.push_back({PickAt(p, 9442) < 0.5f ? kFlowerTuft : kFlowerTuft2, p});
     StandOnGround(t, placed, 1.0f);
     return placed;
 }
