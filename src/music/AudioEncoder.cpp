@@ -82,6 +82,9 @@ bool Encode(const std::string& path, const FormatChoice& choice, int sampleRate,
     Encoding e;
     if (avformat_alloc_output_context2(&e.output, nullptr, choice.container, path.c_str()) < 0)
         return false;
+    // Same samples, same bytes: no random Ogg serial number, no library
+    // version or time stamp in the headers.
+    e.output->flags |= AVFMT_FLAG_BITEXACT;
     AVStream* stream = avformat_new_stream(e.output, nullptr);
     e.codec = avcodec_alloc_context3(choice.codec);
     e.frame = av_frame_alloc();
@@ -92,6 +95,7 @@ bool Encode(const std::string& path, const FormatChoice& choice, int sampleRate,
     e.codec->sample_rate = sampleRate;
     av_channel_layout_default(&e.codec->ch_layout, channels);
     e.codec->time_base = AVRational{1, sampleRate};
+    e.codec->flags |= AV_CODEC_FLAG_BITEXACT;
     if (choice.experimental) {
         e.codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;  // its own default quality
     } else if (choice.codec->id == AV_CODEC_ID_VORBIS) {

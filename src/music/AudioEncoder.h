@@ -16,6 +16,7 @@ std::string AudioEncoderName(const std::string& format);
 // -1..1) at `sampleRate` into the file at `path`, replacing it. False when
 // the format is unknown or unavailable, the parameters are refused by the
 // encoder (Windows Media Audio takes at most 2 channels and 48000 Hz), or
-// the file cannot be written; no partial file is left behind then.
+// the file cannot be written; no partial file is left behind then. The same
+// samples always give the same bytes.
 bool EncodeAudioFile(const std::string& path, const std::string& format, int sampleRate,
                      int channels, const float* interleaved, int64_t frames);

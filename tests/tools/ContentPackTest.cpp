@@ -53,7 +53,9 @@ const PictureCase kPictures[] = {
 };
 
 TEST(ContentPack, EveryPictureDecodesWithTheLoaderAtItsSize) {
-    std::vector<content::PackFile> files = content::BuildPack({});
+    content::PackOptions options;
+    for (const PictureCase& c : kPictures) options.only.push_back(c.path);
+    std::vector<content::PackFile> files = content::BuildPack(options);
     fs::path dir = TempDir("decode");
     std::string error;
     ASSERT_TRUE(content::WritePack(dir.string(), files, error)) << error;
@@ -61,8 +63,8 @@ TEST(ContentPack, EveryPictureDecodesWithTheLoaderAtItsSize) {
     std::set<std::string> jpegs;
     for (const content::PackFile& f : files)
         if (f.path.size() > 4 && f.path.substr(f.path.size() - 4) == ".jpg") jpegs.insert(f.path);
-    // The pack holds more pictures (characters, worlds); these are the ones
-    // the show's picture tables name.
+    // Just the pictures the show's picture tables name (the whole pack holds
+    // more: characters, worlds), so the rest of the pack is not made here.
     for (const PictureCase& c : kPictures) EXPECT_EQ(jpegs.count(c.path), 1u) << c.path;
 
     for (const PictureCase& c : kPictures) {

@@ -9,6 +9,7 @@
 
 #include "content/LauncherArt.h"
 #include "content/Models.h"
+#include "content/Music.h"
 #include "content/PackContainer.h"
 #include "content/Pictures.h"
 #include "content/Worlds.h"
@@ -39,6 +40,11 @@ Maker Jpeg(const std::string& path, Image (*paint)(const Fonts&), int quality = 
 
 std::vector<Job> AllJobs() {
     std::vector<Job> jobs;
+    // The music first: the soundtrack is the pack's longest job.
+    for (const ModelJob& m : MusicJobs()) {
+        auto make = m.make;
+        jobs.push_back({m.name, [make](const Fonts&) { return make(); }});
+    }
     auto picture = [&](const std::string& path, Image (*paint)(const Fonts&), int quality = 90) {
         jobs.push_back({path, Jpeg(path, paint, quality)});
     };
