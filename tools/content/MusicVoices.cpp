@@ -139,51 +139,72 @@ double HarmonicAmplitude(const Timbre& t, int n, double f0) {
 enum class Kind { Table, Fm };
 
 struct InstrumentSpec {
-    Kind kind;
+    Kind kind = Kind::Table;
     // Wave-table voices.
-    int timbre;
-    int timbre2;          // blended in by the note's tone; -1 for none
-    int unison;           // oscillators, spread in pitch and across the stereo field
-    float detuneCents;    // outermost oscillators' offset
-    float width;
-    float attack, decay, sustain, release;  // seconds; sustain level 0..1
-    float vibratoCents, vibratoHz, vibratoDelay;
-    // FM voices: a sine carrier phase-modulated by a sine at `ratio` x f0.
-    float ratio;
-    float index, indexTau, indexFloor;
-    float ampTau;
+    int timbre = kWarmSaw;
+    int timbre2 = -1;          // blended in by the note's tone; -1 for none
+    int unison = 1;            // oscillators, spread in pitch and across the stereo field
+    float detuneCents = 0;     // outermost oscillators' offset
+    float width = 0;
+    float attack = 0.002f, decay = 0, sustain = 1, release = 0.1f;  // seconds; sustain level 0..1
+    float vibratoCents = 0, vibratoHz = 0, vibratoDelay = 0;
+    // FM voices: a sine carrier phase-modulated by a sine at `ratio` x f0,
+    // the index falling from `index` toward `indexFloor`.
+    float ratio = 1;
+    float index = 0, indexTau = 0, indexFloor = 0;
+    float ampTau = 1;
     // Mix.
-    float level, reverb, echo;
+    float level = 0.1f, reverb = 0, echo = 0;
 };
 
 InstrumentSpec Spec(Instrument instrument) {
     switch (instrument) {
         case Instrument::Pad:
-            return {Kind::Table, kWarmSaw, -1, 3, 8, 0.8f, 1.2f, 1.5f, 0.8f, 1.8f, 0, 0, 0, 0, 0, 0, 0, 0, 0.16f, 0.45f, 0};
+            return {.timbre = kWarmSaw, .unison = 3, .detuneCents = 8, .width = 0.8f, .attack = 1.2f,
+                    .decay = 1.5f, .sustain = 0.8f, .release = 1.8f, .level = 0.14f, .reverb = 0.45f};
         case Instrument::DarkPad:
-            return {Kind::Table, kDarkSaw, -1, 3, 5, 0.6f, 2.5f, 2.0f, 0.85f, 3.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0.22f, 0.35f, 0};
+            return {.timbre = kDarkSaw, .unison = 3, .detuneCents = 5, .width = 0.6f, .attack = 2.5f,
+                    .decay = 2.0f, .sustain = 0.85f, .release = 3.0f, .level = 0.22f, .reverb = 0.35f};
         case Instrument::Choir:
-            return {Kind::Table, kVoiceAh, -1, 3, 11, 0.9f, 1.0f, 1.0f, 0.9f, 2.2f, 10, 4.8f, 0.4f, 0, 0, 0, 0, 0, 0.2f, 0.55f, 0};
+            return {.timbre = kVoiceAh, .unison = 3, .detuneCents = 11, .width = 0.9f, .attack = 1.0f,
+                    .decay = 1.0f, .sustain = 0.9f, .release = 2.2f, .vibratoCents = 10, .vibratoHz = 4.8f,
+                    .vibratoDelay = 0.4f, .level = 0.2f, .reverb = 0.55f};
         case Instrument::Strings:
-            return {Kind::Table, kBrightSaw, -1, 3, 9, 0.9f, 0.5f, 1.0f, 0.9f, 1.2f, 12, 5.3f, 0.3f, 0, 0, 0, 0, 0, 0.12f, 0.5f, 0};
+            return {.timbre = kBrightSaw, .unison = 3, .detuneCents = 9, .width = 0.9f, .attack = 0.5f,
+                    .decay = 1.0f, .sustain = 0.9f, .release = 1.2f, .vibratoCents = 12, .vibratoHz = 5.3f,
+                    .vibratoDelay = 0.3f, .level = 0.12f, .reverb = 0.5f};
         case Instrument::Bass:
-            return {Kind::Table, kBassSaw, -1, 1, 0, 0, 0.005f, 0.35f, 0.55f, 0.12f, 0, 0, 0, 0, 0, 0, 0, 0, 0.3f, 0.04f, 0};
+            return {.timbre = kBassSaw, .attack = 0.005f, .decay = 0.35f, .sustain = 0.55f, .release = 0.12f,
+                    .level = 0.3f, .reverb = 0.04f};
         case Instrument::SubBass:
-            return {Kind::Table, kRound, -1, 1, 0, 0, 0.08f, 0.5f, 0.9f, 0.6f, 0, 0, 0, 0, 0, 0, 0, 0, 0.4f, 0.05f, 0};
+            return {.timbre = kRound, .attack = 0.08f, .decay = 0.5f, .sustain = 0.9f, .release = 0.6f,
+                    .level = 0.4f, .reverb = 0.05f};
         case Instrument::Lead:
-            return {Kind::Table, kHollow, -1, 2, 6, 0.3f, 0.02f, 0.4f, 0.7f, 0.35f, 14, 5.6f, 0.3f, 0, 0, 0, 0, 0, 0.13f, 0.35f, 0.35f};
+            return {.timbre = kHollow, .unison = 2, .detuneCents = 6, .width = 0.3f, .attack = 0.02f,
+                    .decay = 0.4f, .sustain = 0.7f, .release = 0.35f, .vibratoCents = 14, .vibratoHz = 5.6f,
+                    .vibratoDelay = 0.3f, .level = 0.17f, .reverb = 0.35f, .echo = 0.35f};
         case Instrument::Flute:
-            return {Kind::Table, kSoft, -1, 1, 0, 0, 0.07f, 0.3f, 0.85f, 0.35f, 16, 5.0f, 0.25f, 0, 0, 0, 0, 0, 0.19f, 0.45f, 0.25f};
+            return {.timbre = kSoft, .attack = 0.07f, .decay = 0.3f, .sustain = 0.85f, .release = 0.35f,
+                    .vibratoCents = 16, .vibratoHz = 5.0f, .vibratoDelay = 0.25f, .level = 0.23f,
+                    .reverb = 0.45f, .echo = 0.25f};
         case Instrument::Arp:
-            return {Kind::Table, kDarkSaw, kBrightHollow, 2, 5, 0.5f, 0.002f, 0.16f, 0.0f, 0.08f, 0, 0, 0, 0, 0, 0, 0, 0, 0.12f, 0.25f, 0.45f};
+            return {.timbre = kDarkSaw, .timbre2 = kBrightHollow, .unison = 2, .detuneCents = 5, .width = 0.5f,
+                    .attack = 0.002f, .decay = 0.16f, .sustain = 0.0f, .release = 0.08f, .level = 0.12f,
+                    .reverb = 0.25f, .echo = 0.45f};
         case Instrument::Bell:
-            return {Kind::Fm, 0, -1, 1, 0, 0, 0.002f, 0, 0, 0.8f, 0, 0, 0, 3.5f, 2.2f, 0.7f, 0.2f, 1.8f, 0.12f, 0.55f, 0.35f};
+            return {.kind = Kind::Fm, .attack = 0.002f, .release = 0.8f, .ratio = 3.5f, .index = 2.2f,
+                    .indexTau = 0.7f, .indexFloor = 0.2f, .ampTau = 1.8f, .level = 0.12f, .reverb = 0.55f,
+                    .echo = 0.35f};
         case Instrument::MusicBox:
-            return {Kind::Fm, 0, -1, 1, 0, 0, 0.001f, 0, 0, 0.3f, 0, 0, 0, 5.0f, 1.0f, 0.12f, 0.0f, 1.0f, 0.13f, 0.5f, 0.2f};
+            return {.kind = Kind::Fm, .attack = 0.001f, .release = 0.3f, .ratio = 5.0f, .index = 1.0f,
+                    .indexTau = 0.12f, .ampTau = 1.0f, .level = 0.16f, .reverb = 0.5f, .echo = 0.2f};
         case Instrument::EPiano:
-            return {Kind::Fm, 0, -1, 1, 0, 0, 0.003f, 0, 0, 0.25f, 0, 0, 0, 1.0f, 1.6f, 0.35f, 0.25f, 2.2f, 0.15f, 0.3f, 0.1f};
+            return {.kind = Kind::Fm, .attack = 0.003f, .release = 0.25f, .ratio = 1.0f, .index = 1.6f,
+                    .indexTau = 0.35f, .indexFloor = 0.25f, .ampTau = 2.2f, .level = 0.15f, .reverb = 0.3f,
+                    .echo = 0.1f};
         case Instrument::Pluck:
-            return {Kind::Fm, 0, -1, 1, 0, 0, 0.001f, 0, 0, 0.2f, 0, 0, 0, 1.0f, 2.5f, 0.06f, 0.0f, 0.5f, 0.16f, 0.5f, 0.35f};
+            return {.kind = Kind::Fm, .attack = 0.001f, .release = 0.2f, .ratio = 1.0f, .index = 2.5f,
+                    .indexTau = 0.06f, .ampTau = 0.5f, .level = 0.16f, .reverb = 0.5f, .echo = 0.35f};
     }
     return {};
 }
