@@ -96,9 +96,10 @@ void ForestRun(Composer& c, double t0) {
     c.Pattern(D::OpenHat, chase, 6, 2 * bar, "..............x.........................x.......", 0.5f, -0.2f);
     for (double t : {0.0, 8.0, 16.0, 24.0}) c.Hit(D::Crash, chase + t, 0.6f, -0.3f);
     // "Something erupts in her heart": the lead.
+    // Bar by bar over Dm Dm | Bb | C | Gm | Bb | A | A | Dm, up to the fall.
     c.Line(I::Lead, t0 + 28, 0.5,
-           "D5/3 E5/1 F5/2 A5/2 | Bb5/3 A5/1 F5/2 D5/2 | E5/3 F5/1 G5/2 E5/2 | "
-           "D5/3 Bb4/1 G4/2 Bb4/2 | D5/3 F5/1 Bb5/2 A5/2 | A5/4 G5/2 E5/2 | C#5/4 E5/4 | A5/2 D6/2",
+           "D5/3 E5/1 F5/2 A5/2 | Bb5/3 A5/1 | G5/2 E5/2 | D5/3 Bb4/1 | D5/2 F5/2 | "
+           "E5/3 C#5/1 | E5/1 F5/1 G5/1 A5/1 | D6/4",
            0.85f, 0.1f, 0.95f);
     c.Hit(D::Riser, t0 + 43, 0.6f, 0, 3);
 
@@ -211,7 +212,9 @@ void Grotto(Composer& c, double t0) {
         c.Chord(I::Pad, t, 5.4, kChords[i], 0.65f);
         c.Chord(I::SubBass, t, 5.3, kRoots[i], 0.55f);
     }
-    c.Sparkle(I::Pluck, t0 + 0.5, 20, "D6 A5 F6 E6 C6 A6 D7", 1.3f, 0.35f, 0.8f, 0.3f);
+    // Drops, tuned to the chord they fall into.
+    static const char* const kDrops[4] = {"D6 A5 F6 E6 A6 D7", "D6 G6 Bb5 A6", "Eb6 G6 Bb5 D6", "E6 A5 C#6 A6"};
+    for (int i = 0; i < 4; ++i) c.Sparkle(I::Pluck, t0 + 0.5 + i * 5.25, 5.0, kDrops[i], 1.3f, 0.35f, 0.8f, 0.3f);
     for (double t = t0 + 5; t < t0 + 19.5; t += 1.6) {
         const float v = 0.35f + 0.25f * static_cast<float>((t - t0 - 5) / 14.5);
         c.Hit(D::Tom, t, v, 0, 0, 70);
@@ -395,18 +398,21 @@ void EndCredits(Composer& c, double t0) {
             c.Line(I::Bass, t, sixteenth, r + "/3 " + r + "/1 -/2 " + up + "/2", 0.8f, 0, 0.9f);
         }
     };
+    // Half a bar of Bb, half of A.
+    auto splitBar = [&](int b, bool strings) {
+        playBar(b, 2 * beat, kBb, "Bb1", "F3 Bb3 D4", strings);
+        const double t = at(b) + 2 * beat;
+        c.Chord(I::Pad, t, 2 * beat + 0.1, kA, 0.55f, 0.6f);
+        c.Line(I::Bass, t, beat / 4, "A1/3 A1/1 -/2 A2/2", 0.8f, 0, 0.9f);
+        c.Chord(I::EPiano, t, beat * 1.5, "E3 A3 C#4", 0.45f, 0.5f);
+        if (strings) c.Chord(I::Strings, t, 2 * beat + 0.1, "E3 A3 C#4", 0.45f, 0.8f);
+    };
     auto themeBars = [&](int first, bool strings) {
         for (int i = 0; i < 8; ++i) {
-            if (i == 6) {
-                playBar(first + i, 2 * beat, kBb, "Bb1", "F3 Bb3 D4", strings);
-                const double t = at(first + i) + 2 * beat;
-                c.Chord(I::Pad, t, 2 * beat + 0.1, kA, 0.55f, 0.6f);
-                c.Line(I::Bass, t, beat / 4, "A1/3 A1/1 -/2 A2/2", 0.8f, 0, 0.9f);
-                c.Chord(I::EPiano, t, beat * 1.5, "E3 A3 C#4", 0.45f, 0.5f);
-                if (strings) c.Chord(I::Strings, t, 2 * beat + 0.1, "E3 A3 C#4", 0.45f, 0.8f);
-                continue;
-            }
-            playBar(first + i, bar, kTheme[i].chord, kTheme[i].root, kTheme[i].arp, strings);
+            if (i == 6)
+                splitBar(first + i, strings);
+            else
+                playBar(first + i, bar, kTheme[i].chord, kTheme[i].root, kTheme[i].arp, strings);
         }
     };
     // A: bars 2-9, the theme on the lead.
@@ -421,7 +427,7 @@ void EndCredits(Composer& c, double t0) {
            "F5/2 E5/1 D5/1 | D5/2 C5/1 Bb4/1 | Bb4/2 A4/1 G4/1 | A4/4 | "
            "F5/2 E5/1 D5/1 | D5/2 C5/1 Bb4/1 | D5/2 Bb4/1 G4/1 | A4/2 C#5/2",
            0.85f, -0.1f);
-    c.Sparkle(I::Bell, at(10), 8 * bar, "D6 F6 A6 C7", 1.2f, 0.15f, 0.3f, 0.4f);
+    c.Sparkle(I::Bell, at(10), 8 * bar, "D6 A6 D7", 1.2f, 0.15f, 0.3f, 0.4f);
     // A': bars 18-25, the theme an octave up with strings.
     themeBars(18, true);
     c.Line(I::Lead, at(18), beat, std::string(kThemeA) + " " + kThemeB, 0.75f, 0.1f, 0.92f, 12);
@@ -429,11 +435,12 @@ void EndCredits(Composer& c, double t0) {
     // C: bars 26-27 break down to a music box; 28-31 the last phrase.
     playBar(26, bar, kDm, "D2", "F3 A3 D4", false);
     playBar(27, bar, kBb, "Bb1", "F3 Bb3 D4", false);
-    c.Line(I::MusicBox, at(26), beat, "A5/1 D6/1 E6/1 F6/1 | E6/3 -/1", 0.7f, 0.2f);
-    static const Bar kLast[4] = {
-        {kDm, "D2", "F3 A3 D4"}, {kC, "C2", "E3 G3 C4"}, {kBb, "Bb1", "F3 Bb3 D4"}, {kDm, "D2", "F3 A3 D4"},
-    };
-    for (int i = 0; i < 4; ++i) playBar(28 + i, bar, kLast[i].chord, kLast[i].root, kLast[i].arp, true);
+    c.Line(I::MusicBox, at(26), beat, "A5/1 D6/1 E6/1 F6/1 | D6/3 -/1", 0.7f, 0.2f);
+    // The last phrase over Dm | C | Bb A | Dm.
+    playBar(28, bar, kDm, "D2", "F3 A3 D4", true);
+    playBar(29, bar, kC, "C2", "E3 G3 C4", true);
+    splitBar(30, true);
+    playBar(31, bar, kDm, "D2", "F3 A3 D4", true);
     c.Line(I::Lead, at(28), beat, kThemeB, 0.85f, 0.1f, 0.92f, 12);
     c.Hit(D::Riser, at(27), 0.5f, 0, static_cast<float>(bar));
 
@@ -451,8 +458,8 @@ void EndCredits(Composer& c, double t0) {
 
     // Outro: the screen is black from 86 s; the title picture comes and goes.
     const double outro = at(32);
-    static const char* const kOutro[4] = {kDm, kBb, kGm, kA};
-    static const char* const kOutroRoots[4] = {"D2", "Bb1", "G1", "A1"};
+    static const char* const kOutro[4] = {kDm, kAm, kBb, kA};
+    static const char* const kOutroRoots[4] = {"D2", "A1", "Bb1", "A1"};
     for (int i = 0; i < 4; ++i) {
         c.Chord(I::Pad, outro + i * bar, bar + 0.1, kOutro[i], 0.55f, 0.6f);
         c.Chord(I::SubBass, outro + i * bar, bar, kOutroRoots[i], 0.5f);
@@ -539,7 +546,7 @@ Score LauncherScore() {
               0.45f, 0.5f, 0.5f, 0.9f, 0.5f);
     }
     c.Line(I::Flute, 32, 1.0, "A4/2 D5/2 E5/2 F5/2 | E5/3 C5/1 A4/4 | Bb4/3 A4/1 G4/2 D5/2 | E5/4 C#5/4", 0.8f, -0.1f);
-    c.Sparkle(I::Bell, 0, 64, "A5 D6 E6 F6 A6", 0.35f, 0.15f, 0.3f, 0.4f);
+    c.Sparkle(I::Bell, 0, 64, "A5 D6 E6 A6", 0.35f, 0.15f, 0.3f, 0.4f);
     return score;
 }
 

@@ -1,9 +1,7 @@
 #include "content/MusicSynth.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <map>
 
 #include "content/MusicVoices.h"
 
