@@ -219,6 +219,36 @@ TEST(MusicStudio, TheGainRideShapesTheLevel) {
     EXPECT_LT(RmsOf(out, 2.2, 2.4), RmsOf(out, 1.2, 1.8) * 0.6);
 }
 
+TEST(MusicStudio, NotesSoundAtTheirPitch) {
+    // A3 is 220 Hz: a period of 200.45 frames. The strongest repeat of the
+    // held tone's middle must lie there, for voices played at the full
+    // sample rate and for those played at half of it and drawn out.
+    for (Instrument instrument : {Instrument::Flute, Instrument::Lead, Instrument::Pad, Instrument::Strings}) {
+        Score score;
+        score.seconds = 1.5;
+        score.reverbSeconds = 0.1f;
+        Note n;
+        n.start = 0;
+        n.length = 1.5;
+        n.pitch = 57;
+        n.instrument = instrument;
+        score.notes.push_back(n);
+        const std::vector<float> out = RenderScore(score);
+        const int from = kRate / 2, count = kRate / 2;
+        int best = 0;
+        double bestScore = -1e30;
+        for (int lag = 60; lag <= 300; ++lag) {
+            double sum = 0;
+            for (int i = from; i < from + count; ++i) sum += double(out[2 * i]) * out[2 * (i + lag)];
+            if (sum > bestScore) {
+                bestScore = sum;
+                best = lag;
+            }
+        }
+        EXPECT_NEAR(best, 200.45, 2.0) << "instrument " << static_cast<int>(instrument);
+    }
+}
+
 TEST(MusicStudio, EveryInstrumentAndDrumSounds) {
     Score score;
     score.seconds = 60;

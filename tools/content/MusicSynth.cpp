@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "content/MusicVoices.h"
 
@@ -17,6 +18,10 @@ constexpr int kChunk = 4096;
 // The four buses every instrument plays into, kept side by side for each
 // frame: dry left, dry right, the hall's send and the echo's send.
 constexpr int kLeft = 0, kRight = 1, kHallSend = 2, kEchoSend = 3, kBuses = 4;
+
+// The four buses of one frame, added in one go.
+typedef float Frame __attribute__((vector_size(16)));
+static_assert(sizeof(Frame) == kBuses * sizeof(float));
 
 struct Bus {
     int64_t frames = 0;
@@ -46,12 +51,15 @@ struct Bus {
             const int64_t run = std::min(count - i, frames - at);
             const float* __restrict in = sound.samples.data() + 2 * i;
             float* __restrict out = mix.data() + kBuses * at;
+            // One frame of the four buses at a time.
+            const Frame sends = {1.0f, 1.0f, rs, es};
             for (int64_t k = 0; k < run; ++k) {
                 const float l = in[2 * k], r = in[2 * k + 1], mono = l + r;
-                out[kBuses * k + kLeft] += l;
-                out[kBuses * k + kRight] += r;
-                out[kBuses * k + kHallSend] += mono * rs;
-                out[kBuses * k + kEchoSend] += mono * es;
+                const Frame add = Frame{l, r, mono, mono} * sends;
+                Frame sum;
+                std::memcpy(&sum, out + kBuses * k, sizeof sum);
+                sum += add;
+                std::memcpy(out + kBuses * k, &sum, sizeof sum);
             }
             i += run;
         }
@@ -88,83 +96,97 @@ private:
 
 // A hall: pre-delay, four diffusing all-passes, then eight delay lines fed
 // back through a Hadamard mix with damping; even lines sound left, odd
-// lines right. Each delay keeps a power-of-two stretch of one shared
-// buffer; all are written at one moving position and read `length` frames
-// behind it.
+// lines right. A hall's sound is dark, so it runs at half the sample rate:
+// each pair of frames goes in as one, and the output is drawn in straight
+// lines between its steps. Each delay keeps a power-of-two stretch of one
+// shared buffer; all are written at one moving position and read `length`
+// steps behind it.
 class Hall {
 public:
     explicit Hall(float seconds) {
-        static const int kLines[8] = {1687, 1901, 2129, 2351, 2593, 2803, 3061, 3271};
-        static const int kDiffusers[4] = {142, 107, 379, 277};
-        static const int kPreDelay = 970;  // 22 ms
+        // Lengths in steps of two frames: 38 to 74 ms for the lines.
+        static const int kLines[8] = {843, 950, 1064, 1175, 1296, 1401, 1530, 1635};
+        static const int kDiffusers[4] = {71, 53, 189, 138};
+        static const int kPreDelay = 485;  // 22 ms
+        constexpr double kStepRate = kSampleRate / 2.0;
         int base = 0;
         auto place = [&](Delay& d, int length) {
             int size = 1;
             while (size <= length) size *= 2;
-            d.base = base;
-            d.mask = size - 1;
-            d.length = length;
+            d.base = static_cast<uint32_t>(base);
+            d.mask = static_cast<uint32_t>(size - 1);
+            d.length = static_cast<uint32_t>(length);
             base += size;
         };
         place(pre_, kPreDelay);
         for (int i = 0; i < 4; ++i) place(diffusers_[i], kDiffusers[i]);
         for (int i = 0; i < 8; ++i) {
             place(lines_[i], kLines[i]);
-            gains_[i] = static_cast<float>(std::pow(10.0, -3.0 * kLines[i] / (seconds * kSampleRate)));
+            gains_[i] = static_cast<float>(std::pow(10.0, -3.0 * kLines[i] / (seconds * kStepRate)));
         }
         buffer_.assign(static_cast<size_t>(base), 0.0f);
     }
 
     void Run(const float* in, float* outL, float* outR, int n) {
-        float* ring = buffer_.data();
-        uint32_t w = position_;
-        float low = low_;
-        float damp[8];
-        for (int k = 0; k < 8; ++k) damp[k] = damp_[k];
-        for (int i = 0; i < n; ++i, ++w) {
-            // Pre-delay and a gentle low cut, so the hall does not boom.
-            pre_.Write(ring, w, in[i]);
-            float x = pre_.Read(ring, w);
-            low += 0.02f * (x - low);
-            x -= low;
-#pragma GCC unroll 4
-            for (const Delay& d : diffusers_) {
-                const float delayed = d.Read(ring, w);
-                const float v = x + 0.6f * delayed;
-                d.Write(ring, w, v);
-                x = delayed - 0.6f * v;
+        for (int i = 0; i < n; ++i) {
+            pending_ += in[i];
+            odd_ = !odd_;
+            if (!odd_) {
+                lastL_ = nowL_;
+                lastR_ = nowR_;
+                Step(pending_ * 0.5f, nowL_, nowR_);
+                pending_ = 0;
+                outL[i] = nowL_;
+                outR[i] = nowR_;
+            } else {
+                outL[i] = 0.5f * (lastL_ + nowL_);
+                outR[i] = 0.5f * (lastR_ + nowR_);
             }
-            float o[8];
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k) {
-                damp[k] += 0.42f * (lines_[k].Read(ring, w) - damp[k]);
-                o[k] = damp[k];
-            }
-            // Hadamard 8 x 8, scaled by 1 / sqrt(8) to keep the energy.
-            const float a0 = o[0] + o[1], a1 = o[0] - o[1], a2 = o[2] + o[3], a3 = o[2] - o[3];
-            const float a4 = o[4] + o[5], a5 = o[4] - o[5], a6 = o[6] + o[7], a7 = o[6] - o[7];
-            const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
-            const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
-            const float m[8] = {b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7};
-            constexpr float kScale = 0.35355339f;
-            static const float kSigns[8] = {1, -1, 1, -1, -1, 1, -1, 1};
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k) lines_[k].Write(ring, w, gains_[k] * kScale * m[k] + kSigns[k] * 0.5f * x);
-            outL[i] = (o[0] + o[2] + o[4] + o[6]) * 0.5f;
-            outR[i] = (o[1] + o[3] + o[5] + o[7]) * 0.5f;
         }
-        position_ = w;
-        low_ = low;
-        for (int k = 0; k < 8; ++k) damp_[k] = damp[k];
     }
 
 private:
     struct Delay {
         uint32_t base = 0, mask = 0, length = 1;
-        // What was written `length` frames before `w`.
+        // What was written `length` steps before `w`.
         float Read(const float* ring, uint32_t w) const { return ring[base + ((w - length) & mask)]; }
         void Write(float* ring, uint32_t w, float v) const { ring[base + (w & mask)] = v; }
     };
+
+    void Step(float input, float& left, float& right) {
+        float* __restrict ring = buffer_.data();
+        const uint32_t w = position_++;
+        // Pre-delay and a gentle low cut, so the hall does not boom.
+        pre_.Write(ring, w, input);
+        float x = pre_.Read(ring, w);
+        low_ += 0.04f * (x - low_);
+        x -= low_;
+#pragma GCC unroll 8
+        for (const Delay& d : diffusers_) {
+            const float delayed = d.Read(ring, w);
+            const float v = x + 0.6f * delayed;
+            d.Write(ring, w, v);
+            x = delayed - 0.6f * v;
+        }
+        float o[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            damp_[k] += 0.66f * (lines_[k].Read(ring, w) - damp_[k]);
+            o[k] = damp_[k];
+        }
+        // Hadamard 8 x 8, scaled by 1 / sqrt(8) to keep the energy.
+        const float a0 = o[0] + o[1], a1 = o[0] - o[1], a2 = o[2] + o[3], a3 = o[2] - o[3];
+        const float a4 = o[4] + o[5], a5 = o[4] - o[5], a6 = o[6] + o[7], a7 = o[6] - o[7];
+        const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+        const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+        const float m[8] = {b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7};
+        constexpr float kScale = 0.35355339f;
+        static const float kSigns[8] = {1, -1, 1, -1, -1, 1, -1, 1};
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) lines_[k].Write(ring, w, gains_[k] * kScale * m[k] + kSigns[k] * 0.5f * x);
+        left = (o[0] + o[2] + o[4] + o[6]) * 0.5f;
+        right = (o[1] + o[3] + o[5] + o[7]) * 0.5f;
+    }
 
     std::vector<float> buffer_;
     uint32_t position_ = 0;
@@ -174,6 +196,10 @@ private:
     float gains_[8] = {};
     float damp_[8] = {};
     float low_ = 0;
+    // Between steps: the input gathered so far and the last two outputs.
+    bool odd_ = false;
+    float pending_ = 0;
+    float lastL_ = 0, lastR_ = 0, nowL_ = 0, nowR_ = 0;
 };
 
 // Runs an effect fed by one send over the whole bus in chunks, adding its

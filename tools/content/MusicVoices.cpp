@@ -155,24 +155,26 @@ struct InstrumentSpec {
     float ampTau = 1;
     // Mix.
     float level = 0.1f, reverb = 0, echo = 0;
+    // Played at half the sample rate (soft voices with little treble).
+    bool halfRate = false;
 };
 
 InstrumentSpec Spec(Instrument instrument) {
     switch (instrument) {
         case Instrument::Pad:
             return {.timbre = kWarmSaw, .unison = 3, .detuneCents = 8, .width = 0.8f, .attack = 1.2f,
-                    .decay = 1.5f, .sustain = 0.8f, .release = 1.8f, .level = 0.14f, .reverb = 0.45f};
+                    .decay = 1.5f, .sustain = 0.8f, .release = 1.8f, .level = 0.14f, .reverb = 0.45f, .halfRate = true};
         case Instrument::DarkPad:
             return {.timbre = kDarkSaw, .unison = 3, .detuneCents = 5, .width = 0.6f, .attack = 2.5f,
-                    .decay = 2.0f, .sustain = 0.85f, .release = 3.0f, .level = 0.22f, .reverb = 0.35f};
+                    .decay = 2.0f, .sustain = 0.85f, .release = 3.0f, .level = 0.22f, .reverb = 0.35f, .halfRate = true};
         case Instrument::Choir:
             return {.timbre = kVoiceAh, .unison = 3, .detuneCents = 11, .width = 0.9f, .attack = 1.0f,
                     .decay = 1.0f, .sustain = 0.9f, .release = 2.2f, .vibratoCents = 10, .vibratoHz = 4.8f,
-                    .vibratoDelay = 0.4f, .level = 0.2f, .reverb = 0.55f};
+                    .vibratoDelay = 0.4f, .level = 0.2f, .reverb = 0.55f, .halfRate = true};
         case Instrument::Strings:
             return {.timbre = kBrightSaw, .unison = 3, .detuneCents = 9, .width = 0.9f, .attack = 0.5f,
                     .decay = 1.0f, .sustain = 0.9f, .release = 1.2f, .vibratoCents = 12, .vibratoHz = 5.3f,
-                    .vibratoDelay = 0.3f, .level = 0.12f, .reverb = 0.5f};
+                    .vibratoDelay = 0.3f, .level = 0.12f, .reverb = 0.5f, .halfRate = true};
         case Instrument::Bass:
             return {.timbre = kBassSaw, .attack = 0.005f, .decay = 0.35f, .sustain = 0.55f, .release = 0.12f,
                     .level = 0.3f, .reverb = 0.04f};
@@ -209,10 +211,11 @@ InstrumentSpec Spec(Instrument instrument) {
     return {};
 }
 
-// Sizes the output for `frames` frames. Every voice writes each of its
-// frames, so what an earlier sound left in the buffer is never heard.
+// Makes room for `frames` frames. Every voice writes each of its frames,
+// so what an earlier sound left in the buffer is never heard.
 void Prepare(VoiceOutput& out, int64_t frames, float reverb, float echo) {
-    out.samples.resize(2 * static_cast<size_t>(std::max<int64_t>(frames, 0)));
+    out.frames = std::max<int64_t>(frames, 0);
+    if (out.samples.size() < 2 * static_cast<size_t>(out.frames)) out.samples.resize(2 * static_cast<size_t>(out.frames));
     out.reverbSend = reverb;
     out.echoSend = echo;
 }
@@ -306,16 +309,18 @@ Voices::Voices(uint32_t seed) : sine_((1 << kSineBits) + 1), seed_(seed) {
         sine_[i] = static_cast<float>(std::sin(kTwoPi * i / (1 << kSineBits)));
 }
 
-const std::vector<float>& Voices::Table(int timbre, int pitch) {
-    const int key = timbre * 256 + std::clamp(pitch, 0, 255);
+const std::vector<float>& Voices::Table(int timbre, int pitch, bool halfRate) {
+    const int key = (timbre * 256 + std::clamp(pitch, 0, 255)) * 2 + (halfRate ? 1 : 0);
     auto found = tables_.find(key);
     if (found != tables_.end()) return found->second;
 
     const Timbre& t = kTimbres[timbre];
     const double f0 = PitchHz(pitch);
-    // Harmonics stop below 19 kHz (a little above for the detuned and
-    // vibrato copies still clear of the Nyquist frequency).
-    const int harmonics = std::clamp(static_cast<int>(19000.0 / (f0 * 1.02)), 1, 96);
+    // Harmonics stop a little below the Nyquist frequency, leaving room for
+    // detuned and vibrato copies (and, at half rate, for the straight lines
+    // drawn between steps).
+    const double limit = halfRate ? 9000.0 : 19000.0;
+    const int harmonics = std::clamp(static_cast<int>(limit / (f0 * 1.02)), 1, 96);
     std::vector<double> wave(kWaveSize, 0.0);
     double power = 0;
     for (int n = 1; n <= harmonics; ++n) {
@@ -376,18 +381,28 @@ void Voices::PlayNote(const Note& note, uint32_t index, VoiceOutput& out) {
         return;
     }
 
-    // Wave-table voice: up to four oscillators.
+    // Wave-table voice: up to four oscillators. Voices without much treble
+    // run at half the sample rate and are drawn in straight lines between
+    // their steps.
     const int64_t total = held + std::llround(s.release * kSampleRate);
     Prepare(out, total, s.reverb, s.echo);
+    const int divider = s.halfRate ? 2 : 1;
+    const double rate = static_cast<double>(kSampleRate) / divider;
+    const int64_t steps = s.halfRate ? total / 2 + 2 : total;  // at half rate: one step past the last frame
+    float* target = out.samples.data();
+    if (s.halfRate) {
+        if (halfRate_.size() < 2 * static_cast<size_t>(steps)) halfRate_.resize(2 * static_cast<size_t>(steps));
+        target = halfRate_.data();
+    }
     TableOscillators osc;
     osc.count = std::clamp(s.unison, 1, 4);
-    osc.a = Table(s.timbre, note.pitch).data();
-    osc.b = s.timbre2 >= 0 ? Table(s.timbre2, note.pitch).data() : nullptr;
+    osc.a = Table(s.timbre, note.pitch, s.halfRate).data();
+    osc.b = s.timbre2 >= 0 ? Table(s.timbre2, note.pitch, s.halfRate).data() : nullptr;
     osc.blend = osc.b ? std::clamp(note.tone, 0.0f, 1.0f) : 0.0f;
     double baseStep[4];
     for (int k = 0; k < osc.count; ++k) {
         const float spread = osc.count > 1 ? 2.0f * k / (osc.count - 1) - 1.0f : 0.0f;
-        baseStep[k] = f0 * std::pow(2.0, s.detuneCents * spread / 1200.0) / kSampleRate * kPhaseUnit;
+        baseStep[k] = f0 * std::pow(2.0, s.detuneCents * spread / 1200.0) / rate * kPhaseUnit;
         osc.phase[k] = rng.Next();
         PanGains(note.pan + s.width * spread, osc.left[k], osc.right[k]);
         const float norm = 1.0f / std::sqrt(static_cast<float>(osc.count));
@@ -398,23 +413,38 @@ void Voices::PlayNote(const Note& note, uint32_t index, VoiceOutput& out) {
     // lines within the block.
     Envelope env{s.attack, s.decay, s.sustain, s.release, held};
     double lfo = rng.Uniform() * kTwoPi;
-    const double lfoStep = kTwoPi * s.vibratoHz / kSampleRate;
-    float* o = out.samples.data();
+    const double lfoStep = kTwoPi * s.vibratoHz / rate;
     float level = env.At(0) * amp;
-    for (int64_t start = 0; start < total; start += kEnvelopeBlock) {
+    for (int64_t start = 0; start < steps; start += kEnvelopeBlock) {
         // Vibrato fades in after its delay; pitch changes block by block.
         double factor = 1.0;
         if (s.vibratoCents > 0) {
-            const double t = static_cast<double>(start) / kSampleRate - s.vibratoDelay;
+            const double t = static_cast<double>(start) / rate - s.vibratoDelay;
             const double depth = t <= 0 ? 0.0 : std::min(1.0, t / 0.6) * s.vibratoCents;
             factor = 1.0 + depth * 0.00057762265 * std::sin(lfo);  // ln 2 / 1200 per cent
             lfo += lfoStep * kEnvelopeBlock;
         }
         for (int k = 0; k < osc.count; ++k) osc.step[k] = static_cast<uint32_t>(baseStep[k] * factor);
-        const int count = static_cast<int>(std::min<int64_t>(kEnvelopeBlock, total - start));
-        const float next = env.At(start + kEnvelopeBlock) * amp;
-        osc.Run(o + 2 * start, count, level, (next - level) / kEnvelopeBlock);
+        const int count = static_cast<int>(std::min<int64_t>(kEnvelopeBlock, steps - start));
+        const float next = env.At((start + kEnvelopeBlock) * divider) * amp;
+        osc.Run(target + 2 * start, count, level, (next - level) / kEnvelopeBlock);
         level = next;
+    }
+    if (s.halfRate) {
+        // Each step gives one frame, and the frame after it lies half way
+        // to the next step.
+        const float* __restrict h = halfRate_.data();
+        float* __restrict o = out.samples.data();
+        for (int64_t j = 0; j < total / 2; ++j) {
+            o[4 * j] = h[2 * j];
+            o[4 * j + 1] = h[2 * j + 1];
+            o[4 * j + 2] = 0.5f * (h[2 * j] + h[2 * j + 2]);
+            o[4 * j + 3] = 0.5f * (h[2 * j + 1] + h[2 * j + 3]);
+        }
+        if (total % 2) {
+            o[2 * total - 2] = h[total - 1];
+            o[2 * total - 1] = h[total];
+        }
     }
 }
 

@@ -13,8 +13,11 @@
 namespace content::music {
 
 struct VoiceOutput {
-    std::vector<float> samples;  // left and right interleaved
-    int64_t Frames() const { return static_cast<int64_t>(samples.size() / 2); }
+    // Left and right interleaved for the first `frames` frames; the buffer
+    // is kept at the largest size any sound needed so far.
+    std::vector<float> samples;
+    int64_t frames = 0;
+    int64_t Frames() const { return frames; }
     float reverbSend = 0;
     float echoSend = 0;
 };
@@ -30,12 +33,13 @@ public:
     void PlayHit(const Hit& hit, uint32_t index, VoiceOutput& out);
 
     // One period of a timbre's wave for the pitch: 2048 samples and a copy
-    // of the first at the end.
-    const std::vector<float>& Table(int timbre, int pitch);
+    // of the first at the end, band-limited for the full sample rate or half.
+    const std::vector<float>& Table(int timbre, int pitch, bool halfRate);
 
 private:
     std::vector<float> sine_;  // 4096 samples of one period and a copy of the first
     std::map<int, std::vector<float>> tables_;
+    std::vector<float> halfRate_;  // a half-rate voice before it is drawn out
     uint32_t seed_;
 };
 
