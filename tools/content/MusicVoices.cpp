@@ -684,15 +684,19 @@ void Voices::PlayHit(const Hit& hit, uint32_t index, VoiceOutput& out) {
             const int64_t fade = std::min(frames(2.0), n / 2);
             BandPass left, right;
             const double start = noise.Uniform() * kTwoPi;
+            float gust = 0;
             for (int64_t i = 0; i < n; ++i) {
-                const double t = static_cast<double>(i) / kSampleRate;
+                // The air's pitch and strength wander slowly: worked out
+                // every 32 frames.
                 if (i % 32 == 0) {
+                    const double t = static_cast<double>(i) / kSampleRate;
                     const double hz = 420.0 + 280.0 * std::sin(kTwoPi * 0.13 * t + start) +
                                       140.0 * std::sin(kTwoPi * 0.31 * t + 2.0 * start);
                     left.Tune(hz, 2.5);
                     right.Tune(hz * 1.12, 2.5);
+                    gust = static_cast<float>(0.6 + 0.4 * std::sin(kTwoPi * 0.2 * t + start));
                 }
-                float e = vel * 0.5f * static_cast<float>(0.6 + 0.4 * std::sin(kTwoPi * 0.2 * t + start));
+                float e = vel * 0.5f * gust;
                 if (i < fade) e *= static_cast<float>(i) / fade;
                 if (i > n - fade) e *= static_cast<float>(n - i) / fade;
                 out.samples[2 * i] = left.Run(noise.Signed()) * e;
