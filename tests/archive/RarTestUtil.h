@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/TestFiles.h"
+
 namespace rartest {
 
 using Bytes = std::vector<uint8_t>;
@@ -68,18 +70,6 @@ struct OldFileSpec {
 };
 Bytes OldArchive(const std::vector<OldFileSpec>& files, uint8_t mainFlags = 0);
 
-// A fresh temporary directory, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string Write(const std::string& name, const Bytes& bytes) const;
-
-private:
-    std::string path_;
-};
+using testsupport::TempDir;
 
 }  // namespace rartest

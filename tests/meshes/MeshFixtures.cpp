@@ -193,25 +193,6 @@ void WriteFlatJpeg(const std::string& path, int width, int height, uint8_t r, ui
     ASSERT_TRUE(WriteJpeg(path, width, height, 3, pixels.data(), 100));
 }
 
-namespace {
-std::vector<std::pair<std::string, std::string>> g_messages;
-void Record(const char* caption, const char* text) { g_messages.emplace_back(caption, text); }
-}  // namespace
-
-MessageRecorder::MessageRecorder() {
-    g_messages.clear();
-    platform::SetInteractiveMessages(false);
-    platform::SetMessageObserver(Record);
-}
-
-MessageRecorder::~MessageRecorder() { platform::SetMessageObserver(nullptr); }
-
-const std::vector<std::pair<std::string, std::string>>& MessageRecorder::Messages() const {
-    return g_messages;
-}
-
-void MessageRecorder::Clear() { g_messages.clear(); }
-
 void ExpectNear(const CVector& actual, const CVector& expected, float tolerance) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "math/CVector.h"
+#include "support/TestFiles.h"
 
 namespace meshfix {
 
@@ -93,15 +94,7 @@ private:
 // A JPEG of width x height filled with one colour.
 void WriteFlatJpeg(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b);
 
-// Every message shown while the recorder lives, as (caption, text); message
-// boxes never block.
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    const std::vector<std::pair<std::string, std::string>>& Messages() const;
-    void Clear();
-};
+using testsupport::MessageRecorder;
 
 void ExpectNear(const CVector& actual, const CVector& expected, float tolerance = 1e-5f);
 

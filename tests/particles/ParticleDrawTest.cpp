@@ -19,6 +19,7 @@ namespace {
 
 using partfix::MakeSystem;
 using partfix::PlainDefinition;
+using partfix::WhiteSprite;
 
 struct Rgb {
     int r, g, b;
@@ -28,7 +29,7 @@ class ParticleDraw : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(EnsureGLTestContext());
-        sprite_ = dir_.WhiteSprite();
+        sprite_ = WhiteSprite(dir_);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glDisable(GL_BLEND);

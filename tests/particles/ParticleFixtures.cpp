@@ -11,49 +11,11 @@
 
 namespace partfix {
 
-namespace {
-std::vector<std::pair<std::string, std::string>> g_messages;
-
-void Record(const char* caption, const char* text) { g_messages.emplace_back(caption, text); }
-}  // namespace
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("mirelune-particles-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-}
-
-TempDir::~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& text) const {
-    const std::string path = File(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return path;
-}
-
-std::string TempDir::WhiteSprite() const {
-    const std::string path = File("white.jpg");
+std::string WhiteSprite(const TempDir& dir) {
+    const std::string path = dir.File("white.jpg");
     const std::vector<uint8_t> pixels(8 * 8 * 3, 255);
     WriteJpeg(path, 8, 8, 3, pixels.data());
     return path;
-}
-
-MessageRecorder::MessageRecorder() {
-    g_messages.clear();
-    platform::SetInteractiveMessages(false);
-    platform::SetMessageObserver(Record);
-}
-
-MessageRecorder::~MessageRecorder() { platform::SetMessageObserver(nullptr); }
-
-const std::vector<std::pair<std::string, std::string>>& MessageRecorder::Messages() const {
-    return g_messages;
 }
 
 PstDefinition PlainDefinition(const std::string& texture) {

@@ -10,34 +10,15 @@
 
 #include "particles/CPart_System.h"
 #include "particles/PstFile.h"
+#include "support/TestFiles.h"
 
 namespace partfix {
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+using testsupport::MessageRecorder;
+using testsupport::TempDir;
 
-    std::string File(const std::string& name) const { return (root_ / name).string(); }
-    // Writes the text as it is and returns the file's path.
-    std::string Write(const std::string& name, const std::string& text) const;
-    // An 8 x 8 white JPEG; returns its path.
-    std::string WhiteSprite() const;
-
-private:
-    std::filesystem::path root_;
-};
-
-// Records every message shown while it lives; message boxes never block.
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    const std::vector<std::pair<std::string, std::string>>& Messages() const;
-};
+// An 8 x 8 white JPEG in the folder; returns its path.
+std::string WhiteSprite(const TempDir& dir);
 
 // A still, white system: pool 100, 10 a second, life 1, size 1, colour
 // (1, 1, 1), alpha 1 throughout, every option off, the given sprite.

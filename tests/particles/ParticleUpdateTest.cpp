@@ -18,12 +18,13 @@ namespace {
 
 using partfix::MakeSystem;
 using partfix::PlainDefinition;
+using partfix::WhiteSprite;
 
 class ParticleUpdate : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(EnsureGLTestContext());
-        sprite_ = dir_.WhiteSprite();
+        sprite_ = WhiteSprite(dir_);
     }
 
     // Loads the definition and binds the test's clock and emitter.

@@ -21,6 +21,7 @@ namespace {
 
 using partfix::MessageRecorder;
 using partfix::TempDir;
+using partfix::WhiteSprite;
 
 void ExpectVector(const CVector& v, float x, float y, float z, const std::string& what) {
     EXPECT_EQ(v.x, x) << what;
@@ -301,7 +302,7 @@ TEST(PstLoad, EveryPrefixOfAFileIsEitherWholeOrReported) {
     // Ends in a one-character token, so a prefix holds every token exactly
     // when nothing was cut off.
     const std::string full = "h n 4 r 2 l 1.5 s 1 g 1 e 2 sc 1 rad 0.5 m 1 vs 1 1 1 v 0 1 0 "
-                             "as -1 0 0 a 0 -1 0 t " + dir.WhiteSprite() +
+                             "as -1 0 0 a 0 -1 0 t " + WhiteSprite(dir) +
                              " c 1 1 1 cs 0.5 0 0 f 1 fc 0 0 0 a0 1 a1 0 d 1";
     const int tokens = CountTokens(full);
     for (size_t length = 0; length <= full.size(); ++length) {
@@ -349,7 +350,7 @@ TEST(PstLoad, UnusableValuesAreReportedAndGiveAnInertSystem) {
 TEST(PstLoad, OversizedPoolIsCutToTheLimitAndReported) {
     ASSERT_TRUE(EnsureGLTestContext());
     TempDir dir;
-    const std::string text = "h n 1000000 r 1 l 1 s 1 g 0 sc 0 m 0 t " + dir.WhiteSprite() +
+    const std::string text = "h n 1000000 r 1 l 1 s 1 g 0 sc 0 m 0 t " + WhiteSprite(dir) +
                              " c 1 1 1 cs 0 0 0 f 0 a 1 b 1 d 0";
     MessageRecorder messages;
     CPart_System system(dir.Write("huge.pst", text).c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/GL.h"
+#include "support/TestFiles.h"
 
 namespace texfix {
 
@@ -40,31 +41,8 @@ inline Bytes TinyGreyJpeg() {
     return b;
 }
 
-// A fresh directory for one test's files, removed with the object.
-class TempDir {
-public:
-    // The process id keeps tests that run side by side out of each other's way.
-    explicit TempDir(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                ("mirelune-" + name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    std::string Write(const std::string& name, const Bytes& bytes) const;
-
-private:
-    std::filesystem::path path_;
-};
-
-// Every message box shown while the recorder lives, as (caption, text).
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    const std::vector<std::pair<std::string, std::string>>& Messages() const;
-};
+using testsupport::MessageRecorder;
+using testsupport::TempDir;
 
 // Level 0 of the bound 2D texture, tightly packed.
 struct TexLevel {

@@ -27,6 +27,7 @@
 #include "platform/GL.h"
 #include "platform/Platform.h"
 #include "support/GLTestContext.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -40,11 +41,12 @@ const fs::path& ModelFolder() {
         for (const content::ModelJob& job : content::ModelJobs()) options.only.push_back(job.name);
         for (const char* p : {"texs/gus.jpg", "texs/metaball.jpg", "texs/tunnel2.jpg", "texs/chose.jpg", "texs/god.jpg"})
             options.only.push_back(p);
-        fs::path d = fs::temp_directory_path() / ("mirelune-models-test-" + std::to_string(getpid()));
-        fs::remove_all(d);
+        // Removed when the test process ends (the loads' child processes
+        // leave through _Exit and never remove it).
+        static testsupport::TempDir folder("models-test");
         std::string error;
-        if (!content::WritePack(d.string(), content::BuildPack(options), error)) ADD_FAILURE() << error;
-        return d;
+        if (!content::WritePack(folder.Path(), content::BuildPack(options), error)) ADD_FAILURE() << error;
+        return folder.Root();
     }();
     return dir;
 }

@@ -23,6 +23,7 @@
 #include "platform/GL.h"
 #include "platform/Platform.h"
 #include "support/GLTestContext.h"
+#include "support/TestFiles.h"
 #include "world/CMap.h"
 
 namespace fs = std::filesystem;
@@ -125,32 +126,20 @@ TEST_F(ShadeBake, ColouredMapsKeepThreePlanesAndLampsTintTheirPools) {
 
 // ------------------------------------------------------------ the pack
 
-// Removes the pack folder when the test process ends.
-struct FolderRemover {
-    fs::path path;
-    ~FolderRemover() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 // The worlds, the particle systems and the sky meshes, written once per test
-// process into a private folder.
+// process into a private folder that is removed when the process ends.
 const fs::path& WorldFolder() {
-    static FolderRemover remover;
     static fs::path dir = [] {
         content::PackOptions options;
         for (const content::ModelJob& job : content::WorldJobs()) options.only.push_back(job.name);
         for (const content::ModelJob& job : content::ParticleJobs()) options.only.push_back(job.name);
         options.only.push_back("base/meshes/sky.3ds");
         options.only.push_back("base/meshes/cloud.3ds");
-        fs::path d = fs::temp_directory_path() / ("mirelune-worlds-test-" + std::to_string(getpid()));
-        fs::remove_all(d);
+        static testsupport::TempDir folder("worlds-test");
         std::string error;
-        if (!content::WritePack(d.string(), content::BuildPack(options), error)) ADD_FAILURE() << error;
-        return d;
+        if (!content::WritePack(folder.Path(), content::BuildPack(options), error)) ADD_FAILURE() << error;
+        return folder.Root();
     }();
-    remover.path = dir;
     return dir;
 }
 
