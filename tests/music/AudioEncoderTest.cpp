@@ -47,7 +47,7 @@ TEST_P(EncodedStreamTest, DecodesBackToTheSameSound) {
         GTEST_SKIP() << "only the built-in Vorbis encoder is available, and it writes stereo only";
 
     ScratchDir dir;
-    const std::string path = dir.Path(std::string("tone.") + c.format);
+    const std::string path = dir.File(std::string("tone.") + c.format);
     const std::vector<float> amplitude = c.channels == 2 ? std::vector<float>{0.5f, 0.25f}
                                                          : std::vector<float>{0.5f};
     const std::vector<float> tone =
@@ -111,12 +111,12 @@ TEST(AudioEncoderTest, RefusedRequestsLeaveNoFile) {
         const float* samples;
     };
     const Refusal refusals[] = {
-        {"unknown format", dir.Path("a.mp9"), "mp9", 44100, 2, samples.data()},
-        {"six channels in WMA", dir.Path("b.wma"), "wma", 44100, 6, samples.data()},
-        {"96 kHz WMA", dir.Path("c.wma"), "wma", 96000, 2, samples.data()},
-        {"no samples", dir.Path("d.wma"), "wma", 44100, 2, nullptr},
-        {"no sample rate", dir.Path("e.wma"), "wma", 0, 2, samples.data()},
-        {"missing directory", dir.Path("none/f.wma"), "wma", 44100, 2, samples.data()},
+        {"unknown format", dir.File("a.mp9"), "mp9", 44100, 2, samples.data()},
+        {"six channels in WMA", dir.File("b.wma"), "wma", 44100, 6, samples.data()},
+        {"96 kHz WMA", dir.File("c.wma"), "wma", 96000, 2, samples.data()},
+        {"no samples", dir.File("d.wma"), "wma", 44100, 2, nullptr},
+        {"no sample rate", dir.File("e.wma"), "wma", 0, 2, samples.data()},
+        {"missing directory", dir.File("none/f.wma"), "wma", 44100, 2, samples.data()},
     };
     for (const Refusal& r : refusals) {
         EXPECT_FALSE(EncodeAudioFile(r.path, r.format, r.rate, r.channels, r.samples, 4410)) << r.what;
@@ -130,7 +130,7 @@ TEST(AudioEncoderTest, RefusedRequestsLeaveNoFile) {
 TEST(AudioEncoderTest, ReplacesAnExistingFile) {
     SKIP_WITHOUT_ENCODER("ogg");
     ScratchDir dir;
-    const std::string path = dir.Path("old.ogg");
+    const std::string path = dir.File("old.ogg");
     ASSERT_TRUE(WriteBytes(path, std::vector<uint8_t>(100000, 0xAB)));
     const std::vector<float> tone = ToneThenSilence(44100, 2, 4410, 4410, 440.0, {0.5f, 0.5f});
     ASSERT_TRUE(EncodeAudioFile(path, "ogg", 44100, 2, tone.data(), 4410));

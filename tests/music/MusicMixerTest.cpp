@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         up_ = StereoRamp(kRampFrames, 30);
         down_ = StereoRamp(kRampFrames, -20);
-        ASSERT_TRUE(WriteBytes(dir_.Path("up.wav"), WavBytes(kRate, 2, up_)));
-        ASSERT_TRUE(WriteBytes(dir_.Path("down.wav"), WavBytes(kRate, 2, down_)));
+        ASSERT_TRUE(WriteBytes(dir_.File("up.wav"), WavBytes(kRate, 2, up_)));
+        ASSERT_TRUE(WriteBytes(dir_.File("down.wav"), WavBytes(kRate, 2, down_)));
     }
 
     // Expects `got` to be the pattern from frame `start` on, looping, times
@@ -59,7 +59,7 @@ TEST_F(MusicMixerTest, SilenceWhenNothingPlays) {
 }
 
 TEST_F(MusicMixerTest, PlaysTheFileAndLoopsAtItsEnd) {
-    mixer_.Play(dir_.Path("up.wav"));
+    mixer_.Play(dir_.File("up.wav"));
     // Two and a half times the file, in blocks that straddle the loop point.
     const std::vector<float> got = PullFrames(mixer_, 2500, 700);
     ASSERT_EQ(got.size(), 2u * 2500);
@@ -68,7 +68,7 @@ TEST_F(MusicMixerTest, PlaysTheFileAndLoopsAtItsEnd) {
 
 TEST_F(MusicMixerTest, VolumeScalesEverySample) {
     for (int volume : {0, 150, 255}) {
-        mixer_.Play(dir_.Path("up.wav"));
+        mixer_.Play(dir_.File("up.wav"));
         mixer_.SetVolume(volume);
         const std::vector<float> got = PullFrames(mixer_, 1500);
         ASSERT_EQ(got.size(), 2u * 1500);
@@ -80,7 +80,7 @@ TEST_F(MusicMixerTest, VolumeScalesEverySample) {
 }
 
 TEST_F(MusicMixerTest, VolumeChangeAppliesFromTheNextSample) {
-    mixer_.Play(dir_.Path("up.wav"));
+    mixer_.Play(dir_.File("up.wav"));
     ASSERT_TRUE(mixer_.WaitForFrames(900)) << "buffered at full volume before the change";
     std::vector<float> first = PullFrames(mixer_, 300);
     mixer_.SetVolume(150);
@@ -99,13 +99,13 @@ TEST_F(MusicMixerTest, VolumeIsClampedAndEachNewStreamStartsFull) {
         EXPECT_EQ(mixer_.Volume(), kept) << "asked " << asked;
     }
     mixer_.SetVolume(0);
-    mixer_.Play(dir_.Path("up.wav"));
+    mixer_.Play(dir_.File("up.wav"));
     EXPECT_EQ(mixer_.Volume(), 255);
     ExpectPattern(PullFrames(mixer_, 100), up_, 255);
 }
 
 TEST_F(MusicMixerTest, StopSilencesWhatIsAlreadyBuffered) {
-    mixer_.Play(dir_.Path("up.wav"));
+    mixer_.Play(dir_.File("up.wav"));
     ASSERT_TRUE(mixer_.WaitForFrames(mixer_.BufferFrames()));
     mixer_.Stop();
     std::vector<float> out(2 * 1000, 7.0f);
@@ -115,15 +115,15 @@ TEST_F(MusicMixerTest, StopSilencesWhatIsAlreadyBuffered) {
     mixer_.Stop();  // twice is harmless
 
     // Playing again starts from the beginning of the file.
-    mixer_.Play(dir_.Path("up.wav"));
+    mixer_.Play(dir_.File("up.wav"));
     ExpectPattern(PullFrames(mixer_, 500), up_, 255);
 }
 
 TEST_F(MusicMixerTest, PlayReplacesTheCurrentStream) {
-    mixer_.Play(dir_.Path("up.wav"));
+    mixer_.Play(dir_.File("up.wav"));
     ASSERT_TRUE(mixer_.WaitForFrames(mixer_.BufferFrames()));
     ExpectPattern(PullFrames(mixer_, 250), up_, 255);
-    mixer_.Play(dir_.Path("down.wav"));
+    mixer_.Play(dir_.File("down.wav"));
     ExpectPattern(PullFrames(mixer_, 1200), down_, 255);
 }
 
@@ -134,11 +134,11 @@ TEST_P(UnplayableStreamTest, PlaysSilenceAndReportsNothing) {
     static int reports;
     reports = 0;
     platform::SetMessageObserver([](const char*, const char*) { ++reports; });
-    ASSERT_TRUE(WriteBytes(dir_.Path("garbage.ogg"),
+    ASSERT_TRUE(WriteBytes(dir_.File("garbage.ogg"),
                            {'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c', 0, 1, 2, 3, 4, 5, 6}));
 
     testing::internal::CaptureStderr();
-    mixer_.Play(dir_.Path(GetParam()));
+    mixer_.Play(dir_.File(GetParam()));
     const bool anything = mixer_.WaitForFrames(1);
     std::vector<float> out(2 * 1000, 7.0f);
     mixer_.Mix(out.data(), 1000);
@@ -152,7 +152,7 @@ TEST_P(UnplayableStreamTest, PlaysSilenceAndReportsNothing) {
     EXPECT_EQ(errors, "");
 
     // The mixer still plays the next good file.
-    mixer_.Play(dir_.Path("down.wav"));
+    mixer_.Play(dir_.File("down.wav"));
     ExpectPattern(PullFrames(mixer_, 100), down_, 255);
 }
 
@@ -172,7 +172,7 @@ TEST_P(EncodedLoopTest, TheToneReturnsAfterEveryPass) {
     if (!CanEncodeAudio(format))
         GTEST_SKIP() << "the audio libraries of this build have no encoder for " << format;
     ScratchDir dir;
-    const std::string path = dir.Path("loop." + format);
+    const std::string path = dir.File("loop." + format);
     const std::vector<float> tone = ToneThenSilence(kRate, 2, kRate, kRate / 2, 440.0, {0.5f, 0.5f});
     ASSERT_TRUE(EncodeAudioFile(path, format, kRate, 2, tone.data(), kRate));
 

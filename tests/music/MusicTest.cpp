@@ -48,8 +48,8 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         reports_ = 0;
         platform::SetMessageObserver([](const char*, const char*) { ++reports_; });
-        ASSERT_TRUE(WriteBytes(dir_.Path("ramp.wav"), WavBytes(44100, 2, StereoRamp(4410, 7))));
-        ASSERT_TRUE(WriteBytes(dir_.Path("garbage.wma"), {'W', 'M', 'A', '?', 0, 0, 0, 9}));
+        ASSERT_TRUE(WriteBytes(dir_.File("ramp.wav"), WavBytes(44100, 2, StereoRamp(4410, 7))));
+        ASSERT_TRUE(WriteBytes(dir_.File("garbage.wma"), {'W', 'M', 'A', '?', 0, 0, 0, 9}));
     }
     void TearDown() override {
         CloseSound();
@@ -61,15 +61,15 @@ protected:
     // The run's sequence of calls, with a stream that plays, one that is
     // missing and one that is not music.
     void RunTheShowsCalls() {
-        PlayStream(dir_.Path("ramp.wav").c_str());
+        PlayStream(dir_.File("ramp.wav").c_str());
         SetVolumeAll(150);
         for (int v = 150; v >= 0; v -= 10) SetVolumeAll(v);
         StopStream();
-        PlayStream(dir_.Path("missing.ogg").c_str());
+        PlayStream(dir_.File("missing.ogg").c_str());
         SetVolumeAll(255);
-        PlayStream(dir_.Path("garbage.wma").c_str());
+        PlayStream(dir_.File("garbage.wma").c_str());
         PlayStream(nullptr);
-        PlayStream(dir_.Path("ramp.wav").c_str());
+        PlayStream(dir_.File("ramp.wav").c_str());
         StopStream();
         StopStream();
     }
@@ -83,7 +83,7 @@ int MusicTest::reports_ = 0;
 TEST_F(MusicTest, CallsBeforeInitAndAfterCloseDoNothing) {
     StopStream();
     SetVolumeAll(100);
-    PlayStream(dir_.Path("ramp.wav").c_str());
+    PlayStream(dir_.File("ramp.wav").c_str());
     EXPECT_FALSE(platform::IsAudioOpen());
     CloseSound();
     CloseSound();
@@ -101,7 +101,7 @@ TEST_F(MusicTest, RunWithASoundDevice) {
     InitSound();  // a second start changes nothing
     EXPECT_TRUE(platform::IsAudioOpen());
     RunTheShowsCalls();
-    PlayStream(dir_.Path("ramp.wav").c_str());  // still playing at CloseSound
+    PlayStream(dir_.File("ramp.wav").c_str());  // still playing at CloseSound
     CloseSound();
     EXPECT_FALSE(platform::IsAudioOpen());
     InitSound();  // the sound can be started again
@@ -122,11 +122,11 @@ TEST_F(MusicTest, TheStreamReachesTheDevice) {
     if (platform::IsHeadless())
         GTEST_SKIP() << "an earlier test in this process started the video system headless";
     if (!CanEncodeAudio("ogg")) GTEST_SKIP() << "no Vorbis encoder in this build";
-    const std::string tonePath = dir_.Path("tone.ogg");
+    const std::string tonePath = dir_.File("tone.ogg");
     const std::vector<float> tone = ToneThenSilence(44100, 2, 44100, 44100, 440.0, {0.5f, 0.5f});
     ASSERT_TRUE(EncodeAudioFile(tonePath, "ogg", 44100, 2, tone.data(), 44100));
 
-    const std::string capture = dir_.Path("device.raw");
+    const std::string capture = dir_.File("device.raw");
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", capture);

@@ -10,17 +10,6 @@
 
 #include "music/MusicMixer.h"
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirelune-music-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    if (dir_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
-
 namespace {
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {

@@ -7,21 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/TestFiles.h"
+
 class MusicMixer;
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
+// A scratch folder for the sound files of a test.
+using ScratchDir = testsupport::TempDir;
 
 // A canonical 44-byte-header RIFF/WAVE file of 16-bit PCM samples.
 std::vector<uint8_t> WavBytes(int sampleRate, int channels, const std::vector<int16_t>& samples);

@@ -29,7 +29,7 @@ TEST(StreamDecoderTest, PcmComesOutExactlyAndWrapsToTheStart) {
     ScratchDir dir;
     const int kFrames = 1000;
     const std::vector<int16_t> ramp = StereoRamp(kFrames, 30);
-    const std::string path = dir.Path("ramp.wav");
+    const std::string path = dir.File("ramp.wav");
     ASSERT_TRUE(WriteBytes(path, WavBytes(44100, 2, ramp)));
 
     StreamDecoder decoder(44100, 2);
@@ -47,7 +47,7 @@ TEST(StreamDecoderTest, OtherRatesAndMonoAreConverted) {
     std::vector<int16_t> mono;
     for (int i = 0; i < 22050; ++i)
         mono.push_back(static_cast<int16_t>(16000 * std::sin(2 * M_PI * 441.0 * i / 22050)));
-    const std::string path = dir.Path("mono.wav");
+    const std::string path = dir.File("mono.wav");
     ASSERT_TRUE(WriteBytes(path, WavBytes(22050, 1, mono)));
 
     StreamDecoder decoder(44100, 2);
@@ -76,7 +76,7 @@ class UnplayableFileTest : public ::testing::TestWithParam<BadFile> {};
 TEST_P(UnplayableFileTest, GivesNoSamplesAndEnds) {
     ScratchDir dir;
     const BadFile& bad = GetParam();
-    const std::string path = dir.Path(bad.name);
+    const std::string path = dir.File(bad.name);
     if (!bad.missing) {
         ASSERT_TRUE(WriteBytes(path, bad.bytes));
     }

@@ -275,7 +275,7 @@ TEST(MusicFiles, LauncherLoopIsCalmAndJoinsItsStart) {
     ScratchDir dir;
     const std::vector<uint8_t> bytes = BuildFile(content::kLauncherMusicFile);
     ASSERT_FALSE(bytes.empty());
-    const std::string path = dir.Path(content::kLauncherMusicFile);
+    const std::string path = dir.File(content::kLauncherMusicFile);
     ASSERT_TRUE(WriteBytes(path, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "OggS");
 
@@ -330,7 +330,7 @@ TEST(MusicFiles, SoundtrackFollowsTheStoryboard) {
     ScratchDir dir;
     const std::vector<uint8_t> bytes = BuildFile(content::kShowMusicFile);
     ASSERT_FALSE(bytes.empty());
-    const std::string path = dir.Path(content::kShowMusicFile);
+    const std::string path = dir.File(content::kShowMusicFile);
     ASSERT_TRUE(WriteBytes(path, bytes));
     // An ASF header object.
     const uint8_t kAsfHeader[4] = {0x30, 0x26, 0xB2, 0x75};
