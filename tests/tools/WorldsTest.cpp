@@ -241,24 +241,32 @@ TEST(WorldsPack, EveryWorldAndParticleSystemLoadsWithoutAMessage) {
     EXPECT_EXIT(LoadEverything(), testing::ExitedWithCode(kAllGood), "");
 }
 
-// Draws the map from `eye` toward `target` and checks the frame: no pixel of
-// the lower third left at the clear colour (ground everywhere near the eye),
-// and a sky above that is neither black nor the ground.
-bool DrawsGroundAndSky(CMap& map, const CVector& eye, const CVector& target, const char* name) {
+// Clears to `clear`, draws the map from `eye` toward `target` with a 45
+// degree view and returns the frame's RGBA pixels, bottom row first.
+std::vector<uint8_t> DrawView(CMap& map, const CVector& eye, const CVector& target, const CVector& clear) {
     glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(45, static_cast<double>(kTestWindowWidth) / kTestWindowHeight, 2, 1500);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glClearColor(0, 0, 0, 0);
+    glClearColor(clear.x, clear.y, clear.z, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
     map.camera->groundMode = 0;
     map.camera->Set(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
     map.Draw();
     glFinish();
     std::vector<uint8_t> px(static_cast<size_t>(kTestWindowWidth) * kTestWindowHeight * 4);
     glReadPixels(0, 0, kTestWindowWidth, kTestWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+// Draws the map from `eye` toward `target` and checks the frame: no pixel of
+// the lower third left at the clear colour (ground everywhere near the eye),
+// and a sky above that is neither black nor the ground.
+bool DrawsGroundAndSky(CMap& map, const CVector& eye, const CVector& target, const char* name) {
+    const std::vector<uint8_t> px = DrawView(map, eye, target, CVector(0, 0, 0));
     int blackBelow = 0;
     double skyLight = 0;
     int skyCount = 0;
@@ -280,21 +288,7 @@ bool DrawsGroundAndSky(CMap& map, const CVector& eye, const CVector& target, con
 // drawn range: the sky dome has to fill everything the terrain leaves open
 // below the horizon, so no pixel may keep the (magenta) clear colour.
 bool LeavesNoHoleSeenFromAbove(CMap& map, const CVector& eye, const CVector& target, const char* name) {
-    glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, static_cast<double>(kTestWindowWidth) / kTestWindowHeight, 2, 1500);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(1, 0, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    map.camera->groundMode = 0;
-    map.camera->Set(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
-    map.Draw();
-    glFinish();
-    glClearColor(0, 0, 0, 0);
-    std::vector<uint8_t> px(static_cast<size_t>(kTestWindowWidth) * kTestWindowHeight * 4);
-    glReadPixels(0, 0, kTestWindowWidth, kTestWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    const std::vector<uint8_t> px = DrawView(map, eye, target, CVector(1, 0, 1));
     int holes = 0;
     for (size_t i = 0; i < px.size(); i += 4) holes += px[i] == 255 && px[i + 1] == 0 && px[i + 2] == 255;
     return Check(holes == 0, std::string(name) + ": " + std::to_string(holes) + " pixels of nothing seen from above");
