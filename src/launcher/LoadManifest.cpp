@@ -5,6 +5,9 @@
 #include "display/LoadingConsole.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
+#include "effects/CMatrix_Effect.h"
+#include "effects/Metaballs.h"
+#include "effects/TwistDeform.h"
 #include "launcher/Container.h"
 #include "meshes/Mdk.h"
 #include "meshes/Mesh.h"
@@ -67,9 +70,7 @@ void LoadMainTextures() {
     }
 }
 
-// ---- effects that are not part of the program yet ---------------------------
-// Each keeps its row (or step) in the loading order; its object is made here
-// once its class exists.
+// ---- the effects' rows --------------------------------------------------------
 
 struct CreditLine {
     float windowStart;
@@ -86,26 +87,21 @@ constexpr CreditLine kCredits[] = {
     {12.0f, 18.0f, 2.0f, 20, 20, "Grafix : Belun"},
 };
 
-struct MetaBall {
-    float strength, x, y, z;
-};
+// The soul of scene 2: four balls on a grid of 20 (scene 11 sets its own).
 constexpr MetaBall kBalls[] = {
     {0.3f, 0.5f, 0.0f, 0.0f}, {0.22f, 0.0f, 0.0f, 0.0f},
     {0.25f, 0.0f, 0.0f, 0.0f}, {0.22f, 0.0f, 0.0f, 0.0f},
 };
 constexpr int kMetaballGrid = 20;
 
-// CMatrix_Effect: a credit line.
-CMatrix_Effect* CreateCredit(const CreditLine&) { return nullptr; }
-void FreeCredit(CMatrix_Effect*&) {}
-// TwistDeform::Init and its release with the deformed mesh.
-void InitTwistBuffer() {}
-void FreeTwistBuffer() {}
-// Init_Ball and Free_Ball: the tear-drop table.
+CMatrix_Effect* CreateCredit(const CreditLine& c) {
+    return new CMatrix_Effect(c.windowStart, c.windowEnd, c.fadeLength, c.columns,
+                              c.glyphsPerColumn, c.text);
+}
+// Init_Ball and Free_Ball: the tear-drop table (not part of the program yet;
+// the row keeps its place in the loading order).
 void InitTearDrops() {}
 void FreeTearDrops() {}
-// Metaballs: grid size, ball table, Metaballs::InitGrid.
-void ConfigureMetaballs(int, const MetaBall (&)[4]) {}
 
 // ---- the manifest -------------------------------------------------------------
 
@@ -264,7 +260,7 @@ void LoadManifestRow(int number) {
             FillScratchTable();
             break;
         case K::TwistBuffer:
-            InitTwistBuffer();
+            TwistDeform::Init(DemoAssets.deformMesh);
             break;
         case K::Credit:
             Slot<CMatrix_Effect>(*row) = CreateCredit(kCredits[row->credit]);
@@ -292,8 +288,8 @@ void FreeManifestRow(int number) {
             ConsoleLog("** Freeing bars");
             ScratchTable.count = 0;
             break;
-        case K::TwistBuffer: FreeTwistBuffer(); break;
-        case K::Credit: FreeCredit(Slot<CMatrix_Effect>(*row)); break;
+        case K::TwistBuffer: TwistDeform::Free(); break;
+        case K::Credit: Drop<CMatrix_Effect>(*row); break;
         case K::TearDrops: FreeTearDrops(); break;
     }
 }
@@ -314,7 +310,7 @@ void RunMusicFade(const std::function<void(int)>& setVolume) {
 
 void FinishLoading() {
     DeleteUnpackedFiles();
-    ConfigureMetaballs(kMetaballGrid, kBalls);
+    Metaballs::Configure(kMetaballGrid, kBalls);
     ConsoleLog("*** Demo Loaded ***");
     if (g_consoleExists && g_console) g_console->SlideOut();
 }

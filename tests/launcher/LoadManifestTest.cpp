@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/GLWindow.h"
 #include "display/LoadingConsole.h"
 #include "display/ScreenOverlays.h"
+#include "effects/CMatrix_Effect.h"
+#include "effects/Metaballs.h"
+#include "effects/TwistDeform.h"
 #include "launcher/CommandLine.h"
 #include "launcher/RunSequence.h"
 #include "meshes/Mdk.h"
@@ -122,10 +126,10 @@ TEST(LoadManifest, EachRowLogsItsOwnLinesInManifestOrder) {
         {17, "*** Loading Path base/man/dman.pat"},
         {18, ""},
         {19, "- Loading Mesh base/meshes/deform.3ds"},
-        {20, ""},  // the twist buffer, the credit lines: not part of the program yet
-        {21, ""},
-        {22, ""},
-        {23, ""},
+        {20, ""},  // the twist buffer logs nothing
+        {21, "*** Loading CMatrix_Effect Musics : Dol-K"},
+        {22, "*** Loading CMatrix_Effect Engine : Tolven"},
+        {23, "*** Loading CMatrix_Effect Grafix : Belun"},
         {24, "- Loading Mesh base/grot/grot.3ds"},
         {25, "*** Loading CamAnim base/grot/grot.cam"},
         {26, "- Loading Mesh base/pleur/pleur.3ds"},
@@ -220,6 +224,26 @@ TEST(LoadManifest, LoadDemoFillsTheTablesOwnsTheAssetsAndEndsQuiet) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->capacity, 4u);
     }
+    // The credit lines with their windows, and the soul's surface: four
+    // balls on a grid of 20, ball 1 first placed at x 0.5.
+    const std::tuple<const CMatrix_Effect*, float, const char*> credits[] = {
+        {a.musicsCredit, 0.0f, "Musics : Dol-K"},
+        {a.engineCredit, 6.0f, "Engine : Tolven"},
+        {a.grafixCredit, 12.0f, "Grafix : Belun"},
+    };
+    for (const auto& [credit, start, text] : credits) {
+        ASSERT_NE(credit, nullptr) << text;
+        EXPECT_STREQ(credit->text, text);
+        EXPECT_EQ(credit->windowStart, start);
+        EXPECT_EQ(credit->windowEnd, start + 6.0f);
+        EXPECT_EQ(credit->columnCount, 20);
+    }
+    EXPECT_EQ(MetaballField.gridSize, 20);
+    EXPECT_EQ(MetaballField.ballCount, 4);
+    EXPECT_EQ(MetaballField.balls[0].strength, 0.3f);
+    EXPECT_EQ(MetaballField.balls[0].x, 0.5f);
+    EXPECT_EQ(MetaballField.balls[3].strength, 0.22f);
+    EXPECT_EQ(TwistDeform::Twist.mesh, a.deformMesh);
 
     // "Demo Loaded" is the last line; the console has slid away during the
     // 4 s fade and the fade logged nothing.
@@ -238,6 +262,10 @@ TEST(LoadManifest, LoadDemoFillsTheTablesOwnsTheAssetsAndEndsQuiet) {
     EXPECT_EQ(a.worldEndPath, nullptr);
     EXPECT_EQ(a.foretMap, nullptr);
     EXPECT_EQ(a.worldMap, nullptr);
+    EXPECT_EQ(a.musicsCredit, nullptr);
+    EXPECT_EQ(a.grafixCredit, nullptr);
+    EXPECT_EQ(TwistDeform::Twist.mesh, nullptr);
+    EXPECT_TRUE(TwistDeform::Twist.work.empty());
     EXPECT_EQ(ScratchTable.count, 0);
     // The console comes back for the teardown.
     EXPECT_FALSE(g_console->Hidden());
