@@ -35,6 +35,41 @@ inline void GlyphAt(uint8_t code, float x, float y, float z) {
 
 inline float HalfAdvance(uint8_t code) { return GlyphMetrics[code].cellIncX / 2.0f; }
 
+// What the view takes in at the glyphs' depth. A frame draws some 500
+// extruded glyphs, most of them far above or below the screen, and the GL
+// clips those away triangle by triangle: that is most of the effect's cost
+// on a software renderer. A glyph whose generous box (an em and more on every
+// side of its pen position, through the whole depth of the extrusion) lies
+// outside the view is left out instead; the picture is the same.
+struct ViewBounds {
+    bool known = false;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+
+    // The current projection, when it is a plain perspective, at depth z
+    // (the far side of the extrusion, where the view is widest).
+    static ViewBounds At(float z) {
+        GLfloat p[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, p);
+        ViewBounds v;
+        const bool perspective = p[11] == -1.0f && p[15] == 0.0f && p[8] == 0.0f && p[9] == 0.0f &&
+                                 p[0] > 0.0f && p[5] > 0.0f;
+        const float distance = kGlyphDepth - z;
+        if (!perspective || distance <= 0.0f) return v;
+        v.known = true;
+        v.halfWidth = distance / p[0];
+        v.halfHeight = distance / p[5];
+        return v;
+    }
+    bool Misses(float x, float y) const {
+        return known && (x - kGlyphReach > halfWidth || x + kGlyphReach < -halfWidth ||
+                         y - kGlyphReach > halfHeight || y + kGlyphReach < -halfHeight);
+    }
+
+    static constexpr float kGlyphDepth = 1.0f;  // more than the 0.5 extrusion
+    static constexpr float kGlyphReach = 2.0f;  // ems from the pen position
+};
+
 }  // namespace
 
 // Counts beyond the fixed arrays are cut down to them: at most kMaxColumns
@@ -127,6 +162,7 @@ void CMatrix_Effect::Draw() {
     const float lineLeft = -static_cast<float>(n) / 2.0f;  // slot 0's centre
     // The steady hand-out pace: letters due by now, plus 5 ahead of it.
     const float due = static_cast<float>(n) * (t - (S + F)) / (E - S - 2.0f * F) + 5.0f;
+    const ViewBounds view = ViewBounds::At(z);
 
     glDisable(GL_DEPTH_TEST);
     BlendAdditive();
@@ -176,6 +212,7 @@ void CMatrix_Effect::Draw() {
             if (code == kSpace) continue;
             const float x = columnX[i] - HalfAdvance(code);
             const float y = static_cast<float>(j) - headY[i];
+            if (view.Misses(x, y)) continue;
             const int passes = j == 0 ? kHeadPasses : 1;
             for (int k = 0; k < passes; ++k) GlyphAt(code, x, y, z);
         }
