@@ -26,6 +26,26 @@ void DrawFilmLook(FilmOrder order, const SceneClock& clock,
 void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
                 float fall);
 
+// The part of a captured picture that is not black: texel columns x0..x1 and
+// rows y0..y1 (row 0 at the bottom) of a width x height picture.
+struct LitBox {
+    int width = 0;
+    int height = 0;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool Empty() const { return x1 < x0 || y1 < y0; }
+};
+// The lit box of the frame buffer's lower-left width x height corner, read
+// back before that corner is copied into a slot.
+LitBox FindLitBox(int width, int height);
+
+// EchoLayers of a picture whose lit part is `lit`. Adding black changes
+// nothing, so each copy is drawn only over the pixels its lit texels (and
+// their filtering neighbours) can reach, through the scissor test: the same
+// picture for a fraction of the fill, which on a software renderer is most of
+// the cost of a full-screen layer.
+void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
+                float fall, const LitBox& lit);
+
 enum class CaptionStyle { Flip, Slide, TypeTop, TypeBottom };
 
 // One caption of a scene: style, window in scene seconds, fade time (flip

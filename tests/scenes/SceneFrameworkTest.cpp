@@ -7,6 +7,7 @@
 #include "display/CutTransitions.h"
 #include "display/GLWindow.h"
 #include "display/SceneClock.h"
+#include "display/ScreenOverlays.h"
 #include "launcher/DemoSettings.h"
 #include "platform/GL.h"
 #include "scenes/Actors.h"
@@ -332,6 +333,99 @@ TEST_F(SceneFrameworkTest, EchoLayersMoveTowardTheViewerAndDarken) {
     }
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+// A 256 x 256 picture, black but for a lit rectangle of pixels (lower-left
+// corner at x, y), drawn into the frame's corner with a colour ramp and
+// copied into slot 16; returns the lit box read back before the copy.
+LitBox LitPicture(int x, int y, int w, int h) {
+    glViewport(0, 0, 256, 256);
+    ClearFrame();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 256, 0, 256, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glBegin(GL_QUADS);
+    glColor3f(1.0f, 0.2f, 0.1f);
+    glVertex2i(x, y);
+    glColor3f(0.3f, 1.0f, 0.5f);
+    glVertex2i(x + w, y);
+    glColor3f(0.1f, 0.4f, 1.0f);
+    glVertex2i(x + w, y + h);
+    glColor3f(0.9f, 0.9f, 0.2f);
+    glVertex2i(x, y + h);
+    glEnd();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const LitBox lit = FindLitBox(256, 256);
+    CopyScreenToTexture(MainTextures, 16, 256, 256);
+    glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
+    return lit;
+}
+
+// A frame of fine stripes for the layers to add to.
+void StripedFrame() {
+    ClearTo(0.0f);
+    glEnable(GL_SCISSOR_TEST);
+    for (int x = 0; x < kTestWindowWidth; x += 7) {
+        const float grey = static_cast<float>(x % 97) / 200.0f;
+        glScissor(x, 0, 3, kTestWindowHeight);
+        glClearColor(grey, 0.5f - grey / 2.0f, 0.25f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+std::vector<unsigned char> ReadFrame() {
+    std::vector<unsigned char> rgb(static_cast<size_t>(kTestWindowWidth * kTestWindowHeight * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kTestWindowWidth, kTestWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+TEST_F(SceneFrameworkTest, LitBoxIsTheSmallestBoxOfPixelsThatAreNotBlack) {
+    LitBox lit = LitPicture(40, 100, 30, 12);
+    EXPECT_EQ(lit.width, 256);
+    EXPECT_EQ(lit.x0, 40);
+    EXPECT_EQ(lit.x1, 69);
+    EXPECT_EQ(lit.y0, 100);
+    EXPECT_EQ(lit.y1, 111);
+    lit = LitPicture(0, 0, 0, 0);
+    EXPECT_TRUE(lit.Empty());
+}
+
+// The echo layers limited to the lit box give the very picture of the
+// layers drawn whole: a lit patch in the middle, one on an edge (the
+// picture repeats, so it also reaches the opposite edge) and none at all.
+TEST_F(SceneFrameworkTest, EchoLayersWithinTheLitBoxGiveTheSamePicture) {
+    struct Case {
+        int x, y, w, h;
+    };
+    const Case cases[] = {{100, 90, 40, 25}, {0, 120, 20, 30}, {200, 230, 56, 26}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        const LitBox lit = LitPicture(c.x, c.y, c.w, c.h);
+        StripedFrame();
+        const std::vector<unsigned char> before = ReadFrame();
+        EchoLayers(MainTextures, 16, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f);
+        const std::vector<unsigned char> whole = ReadFrame();
+        StripedFrame();
+        EchoLayers(MainTextures, 16, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f, lit);
+        const std::vector<unsigned char> within = ReadFrame();
+        EXPECT_TRUE(within == whole) << c.x << "," << c.y;
+        EXPECT_EQ(within != before, c.w > 0) << c.x << "," << c.y;
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
 }
 
 TEST_F(SceneFrameworkTest, FilmLookDrawsNothingWithDesignOff) {
