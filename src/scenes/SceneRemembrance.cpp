@@ -1,9 +1,23 @@
 // Scene 2: the man, the soul and the memory of the room.
+#include "scenes/SceneRemembrance.h"
+
+#include <algorithm>
+
+#include "display/CutTransitions.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
+#include "effects/Metaballs.h"
+#include "launcher/LoadManifest.h"
+#include "meshes/Mdk.h"
+#include "meshes/Mesh.h"
+#include "paths/CCamera.h"
+#include "paths/Path.h"
+#include "platform/GL.h"
+#include "scenes/Actors.h"
 #include "scenes/FilmLook.h"
 #include "scenes/SceneLoop.h"
 #include "scenes/Scenes.h"
+#include "textures/TextureTable.h"
 
 namespace {
 
@@ -16,20 +30,188 @@ constexpr SceneCaption kCaptions[] = {
     {CaptionStyle::Flip, 25.0f, 33.0f, 1.0f, "Exploded by the hazard of death"},
 };
 
+constexpr int kInsetSlot = 1;      // the memory inset, then the end picture
+constexpr int kSoulSlot = 16;      // the soul alone, for its glow
+constexpr int kRoomSlot = 17;      // the room picture behind the memory
+constexpr int kPassSize = 256;
+constexpr float kInsetViewpoint = 4.5f;  // the death camera's time for the memory
+constexpr float kSoulTimeScale = 600.0f;
+
+// The soul's glow: ten copies, each 1/12 nearer and 1/25.5 darker.
+constexpr int kGlowCopies = 10;
+constexpr float kGlowStep = 1.0f / 12.0f;
+constexpr float kGlowLevel = 0.4f;
+constexpr float kGlowFall = 1.0f / 25.5f;
+
+// The walk covers a path unit in 1.7 s; the fall three units a second and
+// holds at parameter 7, its collapse at 8 s; the fall path lies 30 units
+// further along -z than the man falls.
+constexpr float kWalkSecondsPerUnit = 1.7f;
+constexpr float kHeadingStep = 0.1f;
+constexpr float kFallSpeed = 3.0f;
+constexpr float kFallPathEnd = 7.0f;
+constexpr float kFallAnimationEnd = 8.0f;
+constexpr float kFallDepthShift = 30.0f;
+
+// The inset sits up and to the left, well in front of its frame.
+const CVector kInsetOffset{-3.5f, 2.0f, -7.0f};
+
+CCamera& DeathCamera() { return *DemoAssets.deathCamera; }
+Mesh& Room() { return *DemoAssets.deathMesh; }
+
+void ViewportToFrame() { glViewport(0, 0, FrameViewportWidth(), FrameViewportHeight()); }
+
+// The soul's glow from slot 16, whose lit part is `soul`.
+void SoulGlow(const LitBox& soul) {
+    EchoLayers(MainTextures, kSoulSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, soul);
+}
+
+// The soul alone on the cleared 256 x 256 corner, copied into slot 16.
+LitBox CaptureSoul() {
+    glViewport(0, 0, kPassSize, kPassSize);
+    DrawSoul(remembrance::kActorPlace, remembrance::kActorRotation);
+    const LitBox lit = FindLitBox(kPassSize, kPassSize);
+    CopyScreenToTexture(MainTextures, kSoulSlot, kPassSize, kPassSize);
+    return lit;
+}
+
+// A man drawn lit on a path at `p`, facing away from `ahead`.
+void ManOnPath(Mdk& man, const CVector& p, const CVector& ahead, const SceneClock* clock) {
+    const float angle = HeadingDegrees(CVector(p.x - ahead.x, 0.0f, p.z - ahead.z));
+    man.DrawLit(p.x, p.y, p.z, 90.0f, 0.0f, angle - 180.0f, clock);
+}
+
 }  // namespace
 
+namespace remembrance {
+
+float WalkParameter(float t) { return (t - kMemoryUntil) / kWalkSecondsPerUnit; }
+
+float FallParameter(float t) { return std::min(kFallSpeed * (t - kFallFrom), kFallPathEnd); }
+
+float FallAnimationTime(float t) {
+    return std::min(kFallSpeed * (t - kFallFrom), kFallAnimationEnd);
+}
+
+}  // namespace remembrance
+
+void MemoryInsetPass(SceneClock& clock) {
+    const float t = clock.elapsed;
+    clock.elapsed = kInsetViewpoint;
+    Metaballs::Update(kSoulTimeScale * t);
+    DeathCamera().Animate();
+    DeathCamera().Look();
+    const LitBox soul = CaptureSoul();
+
+    glViewport(0, 0, kPassSize, kPassSize);
+    ClearFrame();
+    DrawScreenQuad(MainTextures, kRoomSlot, 1.0f);
+    SoulGlow(soul);
+    CopyScreenToTexture(MainTextures, kInsetSlot, kPassSize, kPassSize);
+    ViewportToFrame();
+    ClearFrame();
+    clock.elapsed = t;
+}
+
+LitBox SoulGlowPass() {
+    const LitBox soul = CaptureSoul();
+    ViewportToFrame();
+    ClearFrame();
+    return soul;
+}
+
+void WalkingMan(const SceneClock& clock) {
+    const Path& path = *DemoAssets.wmanPath;
+    const float u = remembrance::WalkParameter(clock.elapsed);
+    ManOnPath(*DemoAssets.wman, path.PointAt(u), path.PointAt(u + kHeadingStep), &clock);
+}
+
+void DyingMan(const SceneClock& clock) {
+    const Path& path = *DemoAssets.dmanPath;
+    const float s = remembrance::FallParameter(clock.elapsed);
+    CVector p = path.PointAt(s);
+    CVector ahead = path.PointAt(s + kHeadingStep);
+    p.z -= kFallDepthShift;
+    ahead.z -= kFallDepthShift;
+    SceneClock collapse = clock;
+    collapse.elapsed = remembrance::FallAnimationTime(clock.elapsed);
+    ManOnPath(*DemoAssets.dman, p, ahead, &collapse);
+}
+
+void FramedInset() {
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(kInsetOffset.x, kInsetOffset.y, kInsetOffset.z);
+    glBindTexture(GL_TEXTURE_2D, MainTextures[kInsetSlot]);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    CapturedPictureQuad(-3.6f);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(1.0f);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(-2.0f, -1.5f, -3.6f);
+    glVertex3f(-2.0f, 1.5f, -3.6f);
+    glVertex3f(2.0f, 1.5f, -3.6f);
+    glVertex3f(2.0f, -1.5f, -3.6f);
+    glVertex3f(-2.0f, -1.5f, -3.6f);
+    glEnd();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void RemembranceShot(const SceneClock& clock) {
+    using namespace remembrance;
+    const float t = clock.elapsed;
+    DeathCamera().Animate();
+    DeathCamera().Look();
+    LitBox soul;
+    if (t <= kMemoryUntil) soul = SoulGlowPass();
+    Room().DrawLit(CVector(), CVector());
+    if (t <= kMemoryUntil) {
+        DemoAssets.nman->DrawLit(kActorPlace.x, kActorPlace.y, kActorPlace.z, kActorRotation.x,
+                                 kActorRotation.y, kActorRotation.z, &clock);
+        DrawSoul(kActorPlace, kActorRotation);
+    } else if (t <= kFallFrom) {
+        WalkingMan(clock);
+    } else {
+        DyingMan(clock);
+    }
+    if (t <= kMemoryUntil) SoulGlow(soul);
+}
+
 void SceneRemembrance() {
+    using remembrance::kMemoryUntil;
     const SceneSpec& scene = StoryboardScene(2);
     SceneClock clock;
     BeginScene(scene, clock);
+    DeathCamera().clock = &clock;
 
-    // The room, the man, the soul and the memory inset are not drawn yet.
     SceneSteps steps;
     steps.grainBeforeCutCheck = true;
-    steps.overCuts = [&] { DrawSceneFade(scene.opening, clock.elapsed); };
+    steps.shots = [&] {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (clock.elapsed <= kMemoryUntil) MemoryInsetPass(clock);
+        RemembranceShot(clock);
+    };
+    steps.overCuts = [&] {
+        DrawSceneFade(scene.opening, clock.elapsed);
+        if (clock.elapsed <= kMemoryUntil) FramedInset();
+    };
     steps.captions = [&] { DrawCaptions(kCaptions, clock); };
     RunSceneFrames(scene, clock, steps);
 
-    // The end picture carries the scratches whatever the design switch.
-    FinishScene(scene, [&] { DrawScratches(clock); });
+    // The end picture: the man fallen, and the film's scratches whatever the
+    // design switch.
+    FinishScene(scene, [&] {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        DeathCamera().Animate();
+        DeathCamera().Look();
+        Room().DrawLit(CVector(), CVector());
+        DyingMan(clock);
+        DrawScratches(clock);
+    });
 }

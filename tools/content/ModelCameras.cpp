@@ -86,7 +86,8 @@ std::vector<PackFile> MakeDeathCam() {
     const V3 place{-218, 233, 96}, soul{-230, 250, 92};
     std::vector<Segment> s;
     s.push_back({0, Track("base/death/death_a.cmp", 0, 3.5f, 0.7f, [&](float t) {
-                     return Shot{Lerp(V3{-20, 110, -170}, V3{-60, 140, -130}, t / 3.5f), place + V3{0, 18, 0}};
+                     // From the air over the nave, above the railing, drifting in.
+                     return Shot{Lerp(V3{-110, 292, -70}, V3{-140, 282, -25}, t / 3.5f), place + V3{0, 16, 0}};
                  })});
     s.push_back({3.5f, Track("base/death/death_b.cmp", 3.5f, 7.5f, 0.8f, [&](float t) {
                      float k = (t - 3.5f) / 4;
@@ -106,7 +107,7 @@ std::vector<PackFile> MakeDeathCam() {
                  })});
     s.push_back({22, Track("base/death/death_f.cmp", 22, 29.5f, 1.0f, [&](float t) {
                      V3 m = man(t) + V3{0, 14, 0};
-                     return Shot{V3{m.x - 10, 252, -25}, m};
+                     return Shot{V3{m.x - 10, 276, 5}, m};  // over the railing
                  })});
     s.push_back({29.5f, Track("base/death/death_g.cmp", 29.5f, 33, 0.7f, [&](float t) {
                      V3 m = man(29.5f) + V3{12, 4, 0};
