@@ -1,0 +1,53 @@
+// Scenes 2 to 4 over a data set that lacks almost everything they draw: the
+// room, the death camera, the paths, the title path, the particle systems'
+// pictures, the twisting mesh and the credit pictures are missing (reported
+// at load time) or stand-ins. Each scene must play its frames and end
+// without reading past what it has.
+#include <gtest/gtest.h>
+
+#include "display/LoadingConsole.h"
+#include "display/SceneClock.h"
+#include "effects/Metaballs.h"
+#include "launcher/DemoSettings.h"
+#include "launcher/LoadManifest.h"
+#include "paths/Path.h"
+#include "scenes/SceneLoop.h"
+#include "scenes/Scenes.h"
+#include "scenes/ShowFixture.h"
+
+namespace {
+
+int g_frames = 0;
+float g_lastTime = 0.0f;
+
+TEST(MissingAssetsScenes, RemembranceTitleAndCreditsPlayOverAStubDataSet) {
+    showfix::StubShowData data("missingscenes");
+    showfix::ShowSession session(5);
+    ASSERT_TRUE(session.Ready());
+    LoadDemo();
+    ASSERT_EQ(DemoAssets.titlePath->pointCount, 0);
+    ASSERT_EQ(DemoAssets.dmanPath->pointCount, 0);
+    ASSERT_EQ(MetaballField.gridSize, 20);
+
+    // Every scene in full at 5 frames a second, design on and off.
+    SetSceneFrameObserver([](int, const SceneClock& clock) {
+        ++g_frames;
+        g_lastTime = clock.elapsed;
+    });
+    for (bool design : {true, false}) {
+        DemoSettings.design = design;
+        for (int scene : {2, 3, 4}) {
+            g_frames = 0;
+            RunStoryboard(scene);
+            const SceneSpec& spec = StoryboardScene(scene);
+            EXPECT_GE(g_frames, static_cast<int>(spec.ScreenTime() * 5.0f) - 1) << scene;
+            EXPECT_GT(g_lastTime, spec.duration - 0.5f) << scene;
+        }
+    }
+    SetSceneFrameObserver(nullptr);
+    DemoSettings.design = true;
+    EXPECT_FALSE(g_abortFlag);
+    FreeDemo();
+}
+
+}  // namespace
