@@ -72,6 +72,7 @@ TEST(TitleSpark, StrokesEmitLettersAndJumpsDoNot) {
 class TitleSparkWalk : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(EnsureGLTestContext());  // the systems load their pictures
         PstDefinition pst;
         pst.capacity = 50;
         pst.emissionRate = 5.0f;
