@@ -16,6 +16,7 @@
 #include "paths/CCamera.h"
 #include "paths/Path.h"
 #include "platform/GL.h"
+#include "scenes/FilmLook.h"
 #include "textures/TextureTable.h"
 #include "world/CMap.h"
 
@@ -68,6 +69,7 @@ void LoadMainTextures() {
                 break;
         }
     }
+    NoteVignettePicture();
 }
 
 // ---- the effects' rows --------------------------------------------------------

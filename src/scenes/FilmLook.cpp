@@ -29,11 +29,131 @@ void GrainOverlay() {
     glEnable(GL_DEPTH_TEST);
 }
 
+WhiteMiddle FindWhiteMiddle(const uint8_t* rgb, int width, int height) {
+    auto white = [&](int x, int y) {
+        const uint8_t* p = rgb + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    auto rowWhite = [&](int y, int x0, int x1) {
+        for (int x = x0; x <= x1; ++x)
+            if (!white(x, y)) return false;
+        return true;
+    };
+    auto columnWhite = [&](int x, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            if (!white(x, y)) return false;
+        return true;
+    };
+    WhiteMiddle m;
+    if (width <= 0 || height <= 0 || !white(width / 2, height / 2)) return m;
+    m.x0 = m.x1 = width / 2;
+    m.y0 = m.y1 = height / 2;
+    // Grow one side at a time, round and round, while the new edge is white.
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (m.x0 > 0 && columnWhite(m.x0 - 1, m.y0, m.y1)) --m.x0, grew = true;
+        if (m.x1 < width - 1 && columnWhite(m.x1 + 1, m.y0, m.y1)) ++m.x1, grew = true;
+        if (m.y0 > 0 && rowWhite(m.y0 - 1, m.x0, m.x1)) --m.y0, grew = true;
+        if (m.y1 < height - 1 && rowWhite(m.y1 + 1, m.x0, m.x1)) ++m.y1, grew = true;
+    }
+    return m;
+}
+
+namespace {
+
+// The vignette picture's white middle, in texture coordinates (t = 0 at the
+// top row), for the texture it was found in.
+struct VignetteWhite {
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+    double s0 = 0.0, s1 = 0.0, t0 = 0.0, t1 = 0.0;
+};
+VignetteWhite g_vignetteWhite;
+
+// The window rectangle (x0, y0 inclusive, x1, y1 exclusive) that the
+// picture's white middle is certain to cover in this frame, or false when the
+// whole layer must be drawn.
+bool WhiteWindowOnScreen(int& x0, int& y0, int& x1, int& y1) {
+    const VignetteWhite& w = g_vignetteWhite;
+    if (w.texture == 0 || w.texture != MainTextures[kVignetteSlot]) return false;
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLdouble model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1.6, 1};
+    auto project = [&](double s, double t, GLdouble& wx, GLdouble& wy) {
+        GLdouble wz;
+        gluProject(-2.0 + 4.0 * s, 1.5 - 3.0 * t, -2.0, model, projection, viewport, &wx, &wy, &wz);
+    };
+    GLdouble left, top, right, bottom, ax, ay, bx, by;
+    project(0.0, 0.0, ax, ay);
+    project(1.0, 1.0, bx, by);
+    // Only level 0 may be sampled: the picture must cover at least 1/sqrt(2)
+    // of its own size on the screen (the mipmap switch is at half a level).
+    if (std::fabs(bx - ax) < w.width * 0.7072 || std::fabs(ay - by) < w.height * 0.7072) return false;
+    project(w.s0, w.t0, left, top);
+    project(w.s1, w.t1, right, bottom);
+    // Inward by a pixel more for the rasteriser's rounding.
+    x0 = static_cast<int>(std::ceil(std::min(left, right))) + 1;
+    x1 = static_cast<int>(std::floor(std::max(left, right))) - 1;
+    y0 = static_cast<int>(std::ceil(std::min(top, bottom))) + 1;
+    y1 = static_cast<int>(std::floor(std::max(top, bottom))) - 1;
+    return x1 > x0 && y1 > y0;
+}
+
+}  // namespace
+
+void NoteVignettePicture() {
+    g_vignetteWhite = VignetteWhite{};
+    const GLuint texture = MainTextures[kVignetteSlot];
+    if (texture == 0) return;
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width < 4 || height < 4) return;
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    const WhiteMiddle m = FindWhiteMiddle(rgb.data(), width, height);
+    // A texel is blended with its neighbours: keep a texel clear of the edge.
+    if (m.x1 - m.x0 < 4 || m.y1 - m.y0 < 4) return;
+    g_vignetteWhite = {static_cast<GLuint>(texture), width, height,
+                       static_cast<double>(m.x0 + 1) / width, static_cast<double>(m.x1) / width,
+                       static_cast<double>(m.y0 + 1) / height, static_cast<double>(m.y1) / height};
+}
+
+bool VignetteWhiteKnown() {
+    return g_vignetteWhite.texture != 0 && g_vignetteWhite.texture == MainTextures[kVignetteSlot];
+}
+
 void VignetteOverlay() {
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    DrawScreenQuad(MainTextures, kVignetteSlot, 1.0f);
+    int x0, y0, x1, y1;
+    if (!WhiteWindowOnScreen(x0, y0, x1, y1)) {
+        DrawScreenQuad(MainTextures, kVignetteSlot, 1.0f);
+    } else {
+        // The frame around the white window, in four bands.
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+        const int bands[4][4] = {
+            {vx, vy, vw, y0 - vy},                // below
+            {vx, y1, vw, vy + vh - y1},           // above
+            {vx, y0, x0 - vx, y1 - y0},           // left
+            {x1, y0, vx + vw - x1, y1 - y0},      // right
+        };
+        glEnable(GL_SCISSOR_TEST);
+        for (const auto& band : bands) {
+            if (band[2] <= 0 || band[3] <= 0) continue;
+            glScissor(band[0], band[1], band[2], band[3]);
+            DrawScreenQuad(MainTextures, kVignetteSlot, 1.0f);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
     BlendOff();
     glEnable(GL_DEPTH_TEST);
 }

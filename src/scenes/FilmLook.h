@@ -3,6 +3,7 @@
 // of the storyboard table.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "display/SceneClock.h"
@@ -12,8 +13,26 @@
 
 // The grain texture (slot 18) added over the frame.
 void GrainOverlay();
-// The vignette picture (slot 2) multiplied over the frame.
+// The vignette picture (slot 2) multiplied over the frame. Multiplying by
+// white changes nothing, so where the picture's pure white middle is known
+// (NoteVignettePicture) and the picture is drawn at about its own size or
+// larger, only the frame around that middle is drawn, through the scissor
+// test: the same picture for a fraction of the fill.
 void VignetteOverlay();
+// Finds the pure white middle of the vignette picture now in slot 2 (read
+// back once, after loading) for VignetteOverlay.
+void NoteVignettePicture();
+// Whether a white middle is known for the picture now in slot 2.
+bool VignetteWhiteKnown();
+
+// The largest rectangle of pure white (255, 255, 255) pixels grown evenly
+// from the middle of an RGB picture (rows top first): columns x0..x1 and
+// rows y0..y1, or empty (x1 < x0) when the middle pixel is not white.
+struct WhiteMiddle {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool Empty() const { return x1 < x0 || y1 < y0; }
+};
+WhiteMiddle FindWhiteMiddle(const uint8_t* rgb, int width, int height);
 // Grain, scratches, captions and vignette in the given order; nothing with
 // the design flag off.
 void DrawFilmLook(FilmOrder order, const SceneClock& clock,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@
 #include "scenes/ShowFixture.h"
 #include "support/GLTestContext.h"
 #include "text/Feedback.h"
+#include "textures/JpegWriter.h"
 #include "textures/TextureTable.h"
+#include "meshes/MeshFixtures.h"
 #include "world/CMap.h"
 #include "world/WorldFixtures.h"
 
@@ -426,6 +430,63 @@ TEST_F(SceneFrameworkTest, EchoLayersWithinTheLitBoxGiveTheSamePicture) {
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     }
+}
+
+TEST(FilmLookVignette, WhiteMiddleGrowsFromTheCentreOverPureWhiteOnly) {
+    // 9 x 7, white but for a grey frame one pixel wide, a 254 on row 1 and a
+    // dark pixel in the bottom-right part of the white.
+    const int w = 9, h = 7;
+    std::vector<uint8_t> rgb(w * h * 3, 255);
+    auto set = [&](int x, int y, uint8_t v) { rgb[(y * w + x) * 3 + 1] = v; };
+    for (int x = 0; x < w; ++x) set(x, 0, 90), set(x, h - 1, 90);
+    for (int y = 0; y < h; ++y) set(0, y, 90), set(w - 1, y, 90);
+    set(3, 1, 254);
+    set(7, 5, 10);
+    const WhiteMiddle m = FindWhiteMiddle(rgb.data(), w, h);
+    // From (4, 3): the row above reaches the 254 at x 3 once x0 is 3, the
+    // dark pixel stops the bottom-right corner.
+    for (int y = m.y0; y <= m.y1; ++y)
+        for (int x = m.x0; x <= m.x1; ++x) EXPECT_EQ(rgb[(y * w + x) * 3 + 1], 255) << x << "," << y;
+    EXPECT_LE(m.x0, 4);
+    EXPECT_GE(m.x1, 4);
+    EXPECT_FALSE(m.Empty());
+    set(4, 3, 200);
+    EXPECT_TRUE(FindWhiteMiddle(rgb.data(), w, h).Empty());
+}
+
+// A vignette drawn around its white middle gives the very picture of the
+// whole layer, at the show's sizes, on a frame of fine stripes.
+TEST_F(SceneFrameworkTest, VignetteAroundItsWhiteMiddleGivesTheSamePicture) {
+    meshfix::WorkDir dir("vignette");
+    const int size = 256;
+    std::vector<uint8_t> picture(size * size * 3);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x - 127.5) / 128.0, dy = (y - 127.5) / 128.0;
+            const double d = std::max(0.0, std::sqrt(dx * dx * 0.8 + dy * dy) - 0.55);
+            const double v = std::max(0.0, 255.0 - d * 900.0);
+            for (int c = 0; c < 3; ++c) picture[(y * size + x) * 3 + c] = static_cast<uint8_t>(v);
+        }
+    ASSERT_TRUE(WriteJpeg("vignette.jpg", size, size, 3, picture.data(), 95));
+    LoadTexture(MainTextures, "vignette.jpg", 2);
+    ASSERT_FALSE(VignetteWhiteKnown());
+
+    StripedFrame();
+    VignetteOverlay();
+    const std::vector<unsigned char> whole = ReadFrame();
+    NoteVignettePicture();
+    ASSERT_TRUE(VignetteWhiteKnown());
+    StripedFrame();
+    VignetteOverlay();
+    const std::vector<unsigned char> around = ReadFrame();
+    EXPECT_TRUE(around == whole);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    // A new picture in the slot is drawn whole until it is noted.
+    LoadTexture(MainTextures, "vignette.jpg", 2);
+    EXPECT_FALSE(VignetteWhiteKnown());
 }
 
 TEST_F(SceneFrameworkTest, FilmLookDrawsNothingWithDesignOff) {
