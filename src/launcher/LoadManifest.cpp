@@ -1,5 +1,6 @@
 #include "launcher/LoadManifest.h"
 
+#include <chrono>
 #include <variant>
 
 #include "display/LoadingConsole.h"
@@ -23,6 +24,8 @@
 DemoAssetRecord DemoAssets;
 
 namespace {
+
+ManifestRowObserver g_rowObserver = nullptr;
 
 // ---- the main texture table ---------------------------------------------------
 
@@ -317,10 +320,19 @@ void FinishLoading() {
     if (g_consoleExists && g_console) g_console->SlideOut();
 }
 
+void SetManifestRowObserver(ManifestRowObserver observer) { g_rowObserver = observer; }
+
 void LoadDemo() {
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](int row, const auto& step) {
+        const Clock::time_point start = Clock::now();
+        step();
+        if (g_rowObserver)
+            g_rowObserver(row, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
     ConsoleLog("*** Demo Loading ***");
-    for (int n = 1; n <= kManifestRows; ++n) LoadManifestRow(n);
-    FinishLoading();
+    for (int n = 1; n <= kManifestRows; ++n) timed(n, [n] { LoadManifestRow(n); });
+    timed(0, FinishLoading);
     RunMusicFade(SetVolumeAll);
     StopStream();
 }

@@ -122,6 +122,12 @@ void FreeManifestRow(int number);
 // sliding away. LoadDemo then runs the music fade and stops the stream.
 void FinishLoading();
 
+// Called after each row LoadDemo creates (1..51) with the milliseconds it
+// took, and once with row 0 for the steps after the last row (clean-up and
+// the effects' set-up); null by default. The benchmark times the load with it.
+using ManifestRowObserver = void (*)(int row, double milliseconds);
+void SetManifestRowObserver(ManifestRowObserver observer);
+
 // 150 - elapsed x 150 / 4, truncated toward zero: the launcher music's volume
 // at `elapsed` seconds into its fade.
 int MusicFadeVolume(float elapsed);

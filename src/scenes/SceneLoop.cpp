@@ -14,6 +14,7 @@ constexpr int kGrainPoints = 10000;
 constexpr int kCaptureSize = 512;
 
 SceneFrameObserver g_frameObserver = nullptr;
+SceneStartObserver g_startObserver = nullptr;
 
 void Run(const std::function<void()>& step) {
     if (step) step();
@@ -22,6 +23,7 @@ void Run(const std::function<void()>& step) {
 }  // namespace
 
 void SetSceneFrameObserver(SceneFrameObserver observer) { g_frameObserver = observer; }
+void SetSceneStartObserver(SceneStartObserver observer) { g_startObserver = observer; }
 
 void SetSceneProjection(const SceneProjection& projection) {
     glMatrixMode(GL_PROJECTION);
@@ -34,6 +36,7 @@ void SetSceneProjection(const SceneProjection& projection) {
 }
 
 void BeginScene(const SceneSpec& scene, SceneClock& clock) {
+    if (g_startObserver) g_startObserver(scene.number);
     clock.Start(scene.duration);
     if (scene.clockStart != 0.0f) clock.ShiftStart(scene.clockStart);
     SetShowPosition(scene.number, &clock);

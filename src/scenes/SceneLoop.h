@@ -68,3 +68,6 @@ void SetSceneProjection(const SceneProjection& projection);
 // it); null by default.
 using SceneFrameObserver = void (*)(int scene, const SceneClock& clock);
 void SetSceneFrameObserver(SceneFrameObserver observer);
+// Called when a scene begins, before its set-up; null by default.
+using SceneStartObserver = void (*)(int scene);
+void SetSceneStartObserver(SceneStartObserver observer);
