@@ -1,6 +1,7 @@
 #include "music/Music.h"
 
 #include "music/MusicMixer.h"
+#include "music/MusicRenderer.h"
 #include "platform/Audio.h"
 
 namespace {
@@ -14,6 +15,7 @@ bool g_soundReady = false;
 // runtime: a process that ends with exit() must not tear it down under the
 // device's running callback.
 MusicMixer* g_mixer = nullptr;
+MusicRenderer* g_renderer = nullptr;
 
 void PullMusic(void* user, float* out, int frames) {
     static_cast<MusicMixer*>(user)->Mix(out, frames);
@@ -33,15 +35,18 @@ void InitSound() {
 }
 
 void PlayStream(const char* file) {
+    if (g_renderer && file) g_renderer->Play(file);
     if (!g_soundReady || !g_mixer || !file) return;
     g_mixer->Play(file);
 }
 
 void SetVolumeAll(int volume) {
+    if (g_renderer) g_renderer->SetVolume(volume);
     if (g_mixer) g_mixer->SetVolume(volume);
 }
 
 void StopStream() {
+    if (g_renderer) g_renderer->Stop();
     if (!g_soundReady || !g_mixer) return;
     g_mixer->Stop();
 }
@@ -52,3 +57,5 @@ void CloseSound() {
     g_mixer = nullptr;
     g_soundReady = false;
 }
+
+void AttachMusicRenderer(MusicRenderer* renderer) { g_renderer = renderer; }

@@ -16,3 +16,9 @@ void SetVolumeAll(int volume);
 void StopStream();
 // Stops everything and releases the device.
 void CloseSound();
+
+class MusicRenderer;
+// While a renderer is attached (a recording of the show), PlayStream,
+// SetVolumeAll and StopStream are also applied to it, with or without a
+// device, so the recording hears what a listener hears. Null detaches.
+void AttachMusicRenderer(MusicRenderer* renderer);
