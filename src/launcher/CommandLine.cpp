@@ -3,6 +3,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include "display/MovieWriter.h"
+
 namespace {
 
 bool ParseInt(const std::string& text, int& out) {
@@ -63,6 +65,13 @@ const char* UsageText() {
            "                        (scene 0 is start-up and loading); repeatable\n"
            "  --scene N             play only scene N (1..11)\n"
            "  --data DIR            play from an unpacked data tree\n"
+           "  --record FILE         record the show, from the first scene on, to a video\n"
+           "                        file: .mp4 (H.264, AAC) or .mkv (H.264, Vorbis),\n"
+           "                        at the --fixed-fps rate (default 30)\n"
+           "  --record-loading      also record the start-up and the loading console\n"
+           "  --bench               play on the wall clock and print the load time by\n"
+           "                        kind of asset and each scene's frame times\n"
+           "  --bench-json FILE     --bench, with the figures also written as JSON\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -150,6 +159,23 @@ ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& opti
                 return ParseStatus::Error;
             }
             options.dataDir = std::filesystem::absolute(value).string();
+        } else if (arg == "--record") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            if (!MovieContainerFor(value)) {
+                error = "--record writes .mp4 or .mkv files, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            // Made absolute now: the run may change its working directory.
+            options.recordPath = std::filesystem::absolute(value).string();
+        } else if (arg == "--record-loading") {
+            options.recordLoading = true;
+        } else if (arg == "--bench") {
+            options.bench = true;
+        } else if (arg == "--bench-json") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            options.bench = true;
+            // Made absolute now: the run may change its working directory.
+            options.benchJson = std::filesystem::absolute(value).string();
         } else {
             error = "unknown option '" + arg + "' (try --help)";
             return ParseStatus::Error;
@@ -163,5 +189,24 @@ ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& opti
         }
         options.fullscreen = false;
     }
+    if (options.bench) {
+        // The figures are of the wall clock, and of the show, not the launcher.
+        if (options.fixedFps != 0) {
+            error = "--bench measures the wall clock; drop --fixed-fps";
+            return ParseStatus::Error;
+        }
+        if (!options.recordPath.empty()) {
+            error = "--bench and --record do not go together: recording changes the timing";
+            return ParseStatus::Error;
+        }
+        options.skipLauncher = true;
+    }
+    if (options.recordLoading && options.recordPath.empty()) {
+        error = "--record-loading needs --record FILE";
+        return ParseStatus::Error;
+    }
+    // A recording is made at a fixed frame rate: every frame in the file is
+    // one step of show time, however long it took to draw and encode.
+    if (!options.recordPath.empty() && options.fixedFps == 0) options.fixedFps = 30;
     return options.help || options.version ? ParseStatus::Exit : ParseStatus::Run;
 }

@@ -19,6 +19,10 @@ struct RunOptions {
     std::vector<ScreenshotRequest> screenshots;
     int scene = 0;                     // --scene N; 0: the whole show
     std::string dataDir;               // --data DIR
+    std::string recordPath;            // --record FILE (absolute); empty: no recording
+    bool recordLoading = false;        // --record-loading: the console is recorded too
+    bool bench = false;                // --bench: time the load and every scene frame
+    std::string benchJson;             // --bench-json FILE: the same figures as JSON
     bool help = false;
     bool version = false;
 };

@@ -7,6 +7,8 @@
 #include "display/GLWindow.h"
 #include "display/LoadingConsole.h"
 #include "display/Screenshots.h"
+#include "display/ShowRecorder.h"
+#include "launcher/Benchmark.h"
 #include "launcher/Container.h"
 #include "launcher/DemoSettings.h"
 #include "launcher/EngineDefaults.h"
@@ -20,6 +22,22 @@
 
 namespace {
 
+bool g_benchFailed = false;  // the benchmark's JSON file could not be written
+
+// The figures on standard output and, when asked for, as JSON.
+void ReportBenchmark(const BenchReport& report, const std::string& jsonPath) {
+    std::fputs(BenchTable(report).c_str(), stdout);
+    std::fflush(stdout);
+    if (jsonPath.empty()) return;
+    FILE* f = std::fopen(jsonPath.c_str(), "w");
+    const std::string json = BenchJson(report);
+    const bool written = f && std::fputs(json.c_str(), f) >= 0;
+    if (!(f && std::fclose(f) == 0 && written)) {
+        std::fprintf(stderr, "mirelune: cannot write the benchmark to %s\n", jsonPath.c_str());
+        g_benchFailed = true;
+    }
+}
+
 void ApplyOptionsToSettings(const RunOptions& options) {
     if (options.width) DemoSettings.width = *options.width;
     if (options.height) DemoSettings.height = *options.height;
@@ -32,8 +50,18 @@ void ApplyOptionsToSettings(const RunOptions& options) {
 
 int DemoMain(const RunOptions& options) {
     platform::UseFixedFrameRate(options.fixedFps);
+    g_benchFailed = false;
     ClearScreenshots();
     for (const ScreenshotRequest& request : options.screenshots) ScheduleScreenshot(request);
+    // Opened before anything runs, so a path that cannot be written ends the
+    // run at once, and before the first music call, which it must follow.
+    if (!options.recordPath.empty()) {
+        std::string error;
+        if (!OpenRecording(options.recordPath, options.fixedFps, error)) {
+            std::fprintf(stderr, "mirelune: %s\n", error.c_str());
+            return ExitRecordFailed;
+        }
+    }
 
     Launcher launcher;
     if (!launcher.LoadLauncherBitmaps(LauncherResourceFolder(options.dataDir, ExecutableFolder())))
@@ -65,10 +93,13 @@ int DemoMain(const RunOptions& options) {
         ApplyOptionsToSettings(options);
         code = RunDemo(options);
     }
+    FinishRecording();  // a show that never played
     CloseSound();
     platform::QuitVideo();
 
     if (code == ExitOk && ScreenshotsFailed()) code = ExitScreenshotFailed;
+    if (code == ExitOk && RecordingFailed()) code = ExitRecordFailed;
+    if (code == ExitOk && g_benchFailed) code = ExitBenchFailed;
     if (PendingScreenshots() > 0)
         std::fprintf(stderr, "mirelune: %d screenshot(s) not taken: the show never reached them\n",
                      PendingScreenshots());
@@ -124,12 +155,33 @@ StartResult StartDemo() {
 }
 
 void PlayDemo(const RunOptions& options) {
+    // The length of what plays, and where in the music it starts.
+    double showSeconds = 0.0, musicStart = 0.0;
+    for (int n = 1; n <= kSceneCount; ++n) {
+        const double seconds = StoryboardScene(n).ScreenTime();
+        if (options.scene == 0 || options.scene == n) showSeconds += seconds;
+        if (n < options.scene) musicStart += seconds;
+    }
+    // A recording takes the console in only when asked to; otherwise it
+    // starts with the first scene's first frame, where the music starts.
+    if (options.recordLoading) StartRecording(showSeconds);
+    BenchReport report;
+    report.width = DemoSettings.width;
+    report.height = DemoSettings.height;
+    report.design = DemoSettings.design;
+    if (options.bench) StartBenchmark(report);
     LoadDemo();
+    StartRecording(showSeconds);
     PlayStream("music.wma");
     SetVolumeAll(255);
+    // A single scene is recorded with the music from where it plays in the show.
+    SkipRecordedMusic(musicStart);
     RunStoryboard(options.scene);
+    if (options.bench) StopBenchmark();
+    FinishRecording();
     StopStream();
     FreeDemo();
+    if (options.bench) ReportBenchmark(report, options.benchJson);
 }
 
 void EndDemo() {

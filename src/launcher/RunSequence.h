@@ -11,6 +11,8 @@ enum ExitCode {
     ExitBadCommandLine = 2,
     ExitNoDisplay = 3,         // no video system, or the GL the show needs is missing
     ExitScreenshotFailed = 4,  // a requested screenshot could not be written
+    ExitRecordFailed = 5,      // the recording could not be opened or completed
+    ExitBenchFailed = 6,       // the benchmark's JSON file could not be written
 };
 
 // The whole run; returns the process exit code.

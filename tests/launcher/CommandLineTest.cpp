@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "launcher/CommandLine.h"
@@ -82,6 +83,58 @@ TEST(CommandLine, BadValuesAreRefusedWithOneLineReason) {
         EXPECT_EQ(Parse(args, o, error), ParseStatus::Error) << args[0];
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLine, RecordTakesAnMp4OrMkvFileAndAFixedFrameRate) {
+    RunOptions a, b;
+    std::string error;
+    ASSERT_EQ(Parse({"--record", "show.MP4", "--record-loading"}, a, error), ParseStatus::Run)
+        << error;
+    EXPECT_EQ(a.recordPath, (std::filesystem::current_path() / "show.MP4").string());
+    EXPECT_TRUE(a.recordLoading);
+    EXPECT_EQ(a.fixedFps, 30) << "a recording runs at 30 frames per second unless told";
+    ASSERT_EQ(Parse({"--fixed-fps", "60", "--record", "/tmp/show.mkv"}, b, error),
+              ParseStatus::Run)
+        << error;
+    EXPECT_EQ(b.recordPath, "/tmp/show.mkv");
+    EXPECT_EQ(b.fixedFps, 60);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--record", "show.avi"}, {"--record", "show"}, {"--record", "mp4"},
+        {"--record", "dir.mp4/show"}, {"--record"},  {"--record-loading"},
+    };
+    for (const auto& args : bad) {
+        RunOptions o;
+        EXPECT_EQ(Parse(args, o, error), ParseStatus::Error) << args.back();
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLine, BenchPlaysTheShowOnTheWallClock) {
+    RunOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--bench", "--scene", "3"}, o, error), ParseStatus::Run) << error;
+    EXPECT_TRUE(o.bench);
+    EXPECT_TRUE(o.skipLauncher);
+    EXPECT_TRUE(o.benchJson.empty());
+    RunOptions j;
+    ASSERT_EQ(Parse({"--bench-json", "figures.json"}, j, error), ParseStatus::Run) << error;
+    EXPECT_TRUE(j.bench);
+    EXPECT_TRUE(std::filesystem::path(j.benchJson).is_absolute());
+    EXPECT_EQ(std::filesystem::path(j.benchJson).filename(), "figures.json");
+
+    const std::vector<std::vector<const char*>> refused = {
+        {"--bench", "--fixed-fps", "30"},
+        {"--bench", "--record", "show.mp4"},
+        {"--bench-json"},
+    };
+    for (const auto& args : refused) {
+        RunOptions r;
+        std::string why;
+        EXPECT_EQ(Parse(args, r, why), ParseStatus::Error) << args[0] << " " << args.size();
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(why.find('\n'), std::string::npos);
     }
 }
 
