@@ -185,6 +185,31 @@ void EchoLayers(const TextureTable& table, int slot, int count, float step, floa
     BlendOff();
 }
 
+void FramedCapture(float w, float h, float z, float edge, float lineWidth) {
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-w, -h, z);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-w, h, z);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(w, h, z);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(w, -h, z);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(lineWidth);
+    glColor3f(edge, edge, edge);
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(-w, -h, z);
+    glVertex3f(-w, h, z);
+    glVertex3f(w, h, z);
+    glVertex3f(w, -h, z);
+    glVertex3f(-w, -h, z);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+}
+
 LitBox FindLitBox(int width, int height) {
     LitBox box;
     box.width = width;

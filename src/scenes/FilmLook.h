@@ -45,6 +45,12 @@ void DrawFilmLook(FilmOrder order, const SceneClock& clock,
 void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
                 float fall);
 
+// A captured picture (the bound texture, t = 0 at the bottom) in white on a
+// quad x -w..w, y -h..h at depth z of the current modelview, outlined by a
+// closed line strip in grey `edge`, `lineWidth` wide, from its lower-left
+// corner. Texturing is on again after.
+void FramedCapture(float w, float h, float z, float edge, float lineWidth);
+
 // The part of a captured picture that is not black: texel columns x0..x1 and
 // rows y0..y1 (row 0 at the bottom) of a width x height picture.
 struct LitBox {

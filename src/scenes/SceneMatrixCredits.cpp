@@ -112,29 +112,7 @@ void FloatingFrames(float t, float r) {
         glRotatef(30.0f * std::sin(sway), 0.0f, 1.0f, 0.0f);
         glRotatef(20.0f * std::cos(t / 2.0f + y / 2.0f), 1.0f, 0.0f, 0.0f);
 
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-1.5f, -1.0f, -2.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-1.5f, 1.0f, -2.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(1.5f, 1.0f, -2.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(1.5f, -1.0f, -2.0f);
-        glEnd();
-
-        glDisable(GL_TEXTURE_2D);
-        glColor3f(0.3f, 0.3f, 0.3f);
-        glLineWidth(1.5f);
-        glBegin(GL_LINE_STRIP);
-        glVertex3f(-1.5f, -1.0f, -2.0f);
-        glVertex3f(-1.5f, 1.0f, -2.0f);
-        glVertex3f(1.5f, 1.0f, -2.0f);
-        glVertex3f(1.5f, -1.0f, -2.0f);
-        glVertex3f(-1.5f, -1.0f, -2.0f);
-        glEnd();
-        glEnable(GL_TEXTURE_2D);
+        FramedCapture(1.5f, 1.0f, -2.0f, 0.3f, 1.5f);
     }
     glColor3f(1.0f, 1.0f, 1.0f);
     glLineWidth(1.0f);

@@ -144,20 +144,8 @@ void FramedInset() {
     glLoadIdentity();
     glTranslatef(kInsetOffset.x, kInsetOffset.y, kInsetOffset.z);
     glBindTexture(GL_TEXTURE_2D, MainTextures[kInsetSlot]);
+    FramedCapture(2.0f, 1.5f, -3.6f, 0.0f, 1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
-    CapturedPictureQuad(-3.6f);
-    glDisable(GL_TEXTURE_2D);
-    glLineWidth(1.0f);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_LINE_STRIP);
-    glVertex3f(-2.0f, -1.5f, -3.6f);
-    glVertex3f(-2.0f, 1.5f, -3.6f);
-    glVertex3f(2.0f, 1.5f, -3.6f);
-    glVertex3f(2.0f, -1.5f, -3.6f);
-    glVertex3f(-2.0f, -1.5f, -3.6f);
-    glEnd();
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
 }
 
