@@ -299,7 +299,8 @@ TEST_F(SceneFrameworkTest, ClosingPictureLevels) {
 }
 
 TEST_F(SceneFrameworkTest, RecedingPictureMultipliesTheFrameAndEndsBlack) {
-    if (MainTextures[11] == 0) CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 11);
+    // A 512 x 512 target of its own: an earlier load may have left a small picture in the slot.
+    CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 11);
     FillSlot(11, 128);
     const SceneFade fade{SceneFadeKind::RecedingPicture, 35.0f, 40.0f, 11, 0, 0.5f};
     const struct {
