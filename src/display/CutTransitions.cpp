@@ -101,6 +101,8 @@ int FrameViewportHeight() {
     return CutList.viewportHeight > 0 ? CutList.viewportHeight : DemoSettings.height;
 }
 
+void RestoreFrameViewport() { glViewport(0, 0, FrameViewportWidth(), FrameViewportHeight()); }
+
 float WipeRamp(float edge, float front) {
     if (edge < front - 1.0f) return 0.0f;
     if (edge > front + 1.0f) return 1.0f;

@@ -31,6 +31,8 @@ void FillScratchTable();
 void SetFrameViewport(int width, int height);
 int FrameViewportWidth();
 int FrameViewportHeight();
+// glViewport back to that size after an off-screen pass.
+void RestoreFrameViewport();
 
 // Blending and colour for a picture layer at a fade level (clamped to 0..1):
 // from 1 (opaque) down to 0.5 (half the picture added over the frame) with

@@ -5,6 +5,7 @@
 
 #include "display/SceneClock.h"
 #include "meshes/Mesh.h"
+#include "meshes/MeshPlacement.h"
 #include "platform/GL.h"
 
 namespace TwistDeform {
@@ -18,12 +19,6 @@ constexpr float kTwistRange = 400.0f;    // distance from the pivot that gives s
 constexpr float kTwistX = 7.14f;
 constexpr float kTwistY = 3.57f;
 constexpr float kTwistZ = 7.14f;
-
-inline GLuint MaterialTexture(const Mesh& mesh, const MeshObject& o) {
-    return o.material >= 0 && static_cast<size_t>(o.material) < mesh.materials.size()
-               ? mesh.materials[static_cast<size_t>(o.material)].texture
-               : 0;
-}
 
 // The object's faces as one triangle list over the given vertices.
 void DrawFaces(const MeshObject& o, const CVector* v) {
@@ -106,7 +101,7 @@ void Draw(const SceneClock& clock) {
             glRotatef(turnZ + o.rotation.z, 0.0f, 0.0f, 1.0f);
             glRotatef(turnY + o.rotation.y, 0.0f, 1.0f, 0.0f);
             glTranslatef(-o.pivot.x, -o.pivot.y, -o.pivot.z);
-            glBindTexture(GL_TEXTURE_2D, MaterialTexture(*mesh, o));
+            glBindTexture(GL_TEXTURE_2D, MaterialTexture(mesh->materials, o));
             // The buffer is sized by Init for this mesh; an object that
             // outgrew it (the mesh changed after Init) is shown as it is
             // rather than written past the end.

@@ -8,6 +8,7 @@
 #include "display/ScreenOverlays.h"
 #include "effects/CMatrix_Effect.h"
 #include "effects/Metaballs.h"
+#include "effects/TearDrops.h"
 #include "effects/TwistDeform.h"
 #include "launcher/Container.h"
 #include "meshes/Mdk.h"
@@ -103,10 +104,6 @@ CMatrix_Effect* CreateCredit(const CreditLine& c) {
     return new CMatrix_Effect(c.windowStart, c.windowEnd, c.fadeLength, c.columns,
                               c.glyphsPerColumn, c.text);
 }
-// Init_Ball and Free_Ball: the tear-drop table (not part of the program yet;
-// the row keeps its place in the loading order).
-void InitTearDrops() {}
-void FreeTearDrops() {}
 
 // ---- the manifest -------------------------------------------------------------
 
@@ -271,7 +268,7 @@ void LoadManifestRow(int number) {
             Slot<CMatrix_Effect>(*row) = CreateCredit(kCredits[row->credit]);
             break;
         case K::TearDrops:
-            InitTearDrops();
+            Init_Ball();
             break;
     }
 }
@@ -295,7 +292,7 @@ void FreeManifestRow(int number) {
             break;
         case K::TwistBuffer: TwistDeform::Free(); break;
         case K::Credit: Drop<CMatrix_Effect>(*row); break;
-        case K::TearDrops: FreeTearDrops(); break;
+        case K::TearDrops: Free_Ball(); break;
     }
 }
 

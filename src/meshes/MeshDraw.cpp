@@ -5,6 +5,7 @@
 
 #include "display/GLWindow.h"
 #include "meshes/Mesh.h"
+#include "meshes/MeshPlacement.h"
 
 namespace {
 
@@ -28,29 +29,6 @@ inline void EndPass(int pass) {
     if (pass != 1) return;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-}
-
-inline GLuint MaterialTexture(const std::vector<MeshMaterial>& materials, const MeshObject& o) {
-    return o.material >= 0 && static_cast<size_t>(o.material) < materials.size()
-               ? materials[static_cast<size_t>(o.material)].texture
-               : 0;
-}
-
-// Translate, rotate about x, z, y, translate by minus the pivot; and back.
-inline void PlaceObject(const MeshObject& o, const CVector& P, const CVector& r) {
-    glTranslatef(P.x, P.y, P.z);
-    glRotatef(r.x + o.rotation.x, 1.0f, 0.0f, 0.0f);
-    glRotatef(r.z + o.rotation.z, 0.0f, 0.0f, 1.0f);
-    glRotatef(r.y + o.rotation.y, 0.0f, 1.0f, 0.0f);
-    glTranslatef(-o.pivot.x, -o.pivot.y, -o.pivot.z);
-}
-
-inline void UnplaceObject(const MeshObject& o, const CVector& P, const CVector& r) {
-    glTranslatef(o.pivot.x, o.pivot.y, o.pivot.z);
-    glRotatef(-o.rotation.y - r.y, 0.0f, 1.0f, 0.0f);
-    glRotatef(-o.rotation.z - r.z, 0.0f, 0.0f, 1.0f);
-    glRotatef(-o.rotation.x - r.x, 1.0f, 0.0f, 0.0f);
-    glTranslatef(-P.x, -P.y, -P.z);
 }
 
 inline void BeginAlphaTest(const MeshObject& o) {

@@ -59,8 +59,6 @@ const CVector kInsetOffset{-3.5f, 2.0f, -7.0f};
 CCamera& DeathCamera() { return *DemoAssets.deathCamera; }
 Mesh& Room() { return *DemoAssets.deathMesh; }
 
-void ViewportToFrame() { glViewport(0, 0, FrameViewportWidth(), FrameViewportHeight()); }
-
 // The soul's glow from slot 16, whose lit part is `soul`.
 void SoulGlow(const LitBox& soul) {
     EchoLayers(MainTextures, kSoulSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, soul);
@@ -108,14 +106,14 @@ void MemoryInsetPass(SceneClock& clock) {
     DrawScreenQuad(MainTextures, kRoomSlot, 1.0f);
     SoulGlow(soul);
     CopyScreenToTexture(MainTextures, kInsetSlot, kPassSize, kPassSize);
-    ViewportToFrame();
+    RestoreFrameViewport();
     ClearFrame();
     clock.elapsed = t;
 }
 
 LitBox SoulGlowPass() {
     const LitBox soul = CaptureSoul();
-    ViewportToFrame();
+    RestoreFrameViewport();
     ClearFrame();
     return soul;
 }

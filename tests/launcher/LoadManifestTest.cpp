@@ -11,6 +11,7 @@
 #include "display/ScreenOverlays.h"
 #include "effects/CMatrix_Effect.h"
 #include "effects/Metaballs.h"
+#include "effects/TearDrops.h"
 #include "effects/TwistDeform.h"
 #include "launcher/CommandLine.h"
 #include "launcher/RunSequence.h"
@@ -135,7 +136,7 @@ TEST(LoadManifest, EachRowLogsItsOwnLinesInManifestOrder) {
         {26, "- Loading Mesh base/pleur/pleur.3ds"},
         {27, "- Loading Mesh base/meshes/ball.3ds"},
         {28, "*** Loading CamAnim base/pleur/pleur.cam"},
-        {29, ""},  // the tear drops: not part of the program yet
+        {29, "... Init_Ball"},
         {30, "*** Loading CamAnim base/slow/slow.cam"},
         {31, "*** Loading Mdk base/slow/sgirl.shd"},
         {32, "*** Loading Mdk base/slow/sman.shd"},
@@ -275,8 +276,9 @@ TEST(LoadManifest, FreeDemoLogsInManifestOrderAroundTheScratchTable) {
     StubShowData data("freedemo");
     ShowSession session;
     ASSERT_TRUE(session.Ready());
-    // A character before the scratch table and a mesh and a character after it.
-    for (int row : {4, 11, 12, 18, 19, 48}) LoadManifestRow(row);
+    // A character before the scratch table; a mesh, the tear-drop table and a
+    // character after it.
+    for (int row : {4, 11, 12, 18, 19, 29, 48}) LoadManifestRow(row);
     ConsoleLog("loaded");
     FreeDemo();
     std::vector<std::string> lines = ConsoleLines();
@@ -289,6 +291,7 @@ TEST(LoadManifest, FreeDemoLogsInManifestOrderAroundTheScratchTable) {
         "- Freeing Mesh", "... freeing mats (0)",  // row 11 (row 12's camera logs nothing)
         "** Freeing bars",
         "- Freeing Mesh", "... freeing mats (0)",  // row 19
+        "... Free_Ball",                           // row 29
         "- Freeing Mesh", "... freeing mats (0)",  // row 48
         "*** Demo stopped ***",
     };
@@ -296,6 +299,8 @@ TEST(LoadManifest, FreeDemoLogsInManifestOrderAroundTheScratchTable) {
     EXPECT_EQ(DemoAssets.girlForet, nullptr);
     EXPECT_EQ(DemoAssets.deathCamera, nullptr);
     EXPECT_EQ(DemoAssets.eman, nullptr);
+    EXPECT_EQ(TearDrops::Drops.count, 0);
+    EXPECT_TRUE(TearDrops::Drops.speeds.empty());
 }
 
 // Escape while loading: nothing happens until the first scene, which ends
