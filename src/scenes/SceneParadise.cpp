@@ -106,6 +106,14 @@ CVector LightPlace(const CMap& map) {
     return CVector(x, map.GroundHeight(x, z) + kLightHeight, z);
 }
 
+Cast CastAt(float t) {
+    Cast cast;
+    cast.flyingMan = t < kStandFrom;
+    cast.standingMan = !cast.flyingMan;
+    cast.light = t > kStandFrom;
+    return cast;
+}
+
 float RiseHeight(float t) { return t >= kRiseFrom ? kRiseSpeed * (t - kRiseFrom) : 0.0f; }
 
 float AngelOffset(float t) {
@@ -231,14 +239,14 @@ void SceneParadise() {
         world.camera->Animate();
         if (t >= kChaseFrom && t < kStandFrom) ChaseView(clock);
         world.Draw();
-        if (t < kStandFrom) {
-            FlyingMan(*DemoAssets.mfly, clock);
-        } else {
+        const Cast cast = CastAt(t);
+        if (cast.flyingMan) FlyingMan(*DemoAssets.mfly, clock);
+        if (cast.standingMan) {
             CVector place = ground;
             place.y += RiseHeight(t);
             StandingMan(*DemoAssets.pman, place, clock);
         }
-        if (t > kStandFrom) HeavenLight(*DemoAssets.ballMesh, light, t);
+        if (cast.light) HeavenLight(*DemoAssets.ballMesh, light, t);
     };
     steps.underCuts = [&] {
         const float t = clock.elapsed;

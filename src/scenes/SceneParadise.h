@@ -22,6 +22,15 @@ constexpr float kStandFrom = 13.2f;
 constexpr float kRiseFrom = 22.2f;
 constexpr float kAngelFrom = 2.2f;
 
+// Who is in the shot at time t: the flying man until 13.2 s, the standing
+// man from 13.2 s on (13.2 itself included), the light only after 13.2 s.
+struct Cast {
+    bool flyingMan = false;
+    bool standingMan = false;
+    bool light = false;
+};
+Cast CastAt(float t);
+
 // Where the man stands (grid point 256, 228) and where the light hangs
 // (200 above grid point 254, 232), in world units on the map.
 CVector StandingPlace(const CMap& map);

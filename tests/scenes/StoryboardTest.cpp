@@ -177,4 +177,24 @@ TEST_F(StoryboardRun, TheTitleSceneRunsItsClockFrom200To214) {
     EXPECT_NEAR(g_frames.times.back(), 214.0f, 1e-3);
 }
 
+// The tears scene draws with near 1, far 4096; aborted half-way it still
+// leaves the common lens for whatever runs next.
+std::pair<double, double> g_tearsLens;
+TEST_F(StoryboardRun, AnAbortedTearsSceneStillGivesTheCommonLensBack) {
+    g_abortScene = 6;
+    g_abortAt = 3.0f;
+    SetSceneFrameObserver([](int scene, const SceneClock& clock) {
+        g_tearsLens = NearFar();
+        Record(scene, clock);
+    });
+    RunStoryboard(6);
+    EXPECT_TRUE(g_abortFlag);
+    EXPECT_NEAR(g_frames.times.back(), 3.0f, 1e-4);
+    EXPECT_NEAR(g_tearsLens.first, 1.0, 1e-3);
+    EXPECT_NEAR(g_tearsLens.second, 4096.0, 2.0);
+    auto [n, f] = NearFar();
+    EXPECT_NEAR(n, 2.0, 1e-3);
+    EXPECT_NEAR(f, 1000.0, 0.5);
+}
+
 }  // namespace
