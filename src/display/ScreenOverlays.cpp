@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "math/Random.h"
 #include "platform/GL.h"
@@ -12,6 +14,32 @@ namespace {
 
 constexpr int kGrainSlot = 18;
 constexpr int kGrainSize = 512;
+
+// The grain's specks: grey 0.12 as an 8-bit channel (rounded, as the
+// renderer stores a colour).
+uint8_t GrainGrey() { return static_cast<uint8_t>(std::lround(0.12f * 255.0f)); }
+
+// Where a one-pixel point at (x, y, -3.6) lands in the 512 x 512 grain
+// picture through projection m (column-major) and an identity modelview:
+// false when it is clipped away or falls outside.
+bool GrainSpeckPixel(const GLfloat* m, float x, float y, int& px, int& py) {
+    constexpr float z = -3.6f;
+    const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (!(cx >= -cw && cx <= cw && cy >= -cw && cy <= cw && cz >= -cw && cz <= cw)) return false;
+    const float half = static_cast<float>(kGrainSize) / 2.0f;
+    const float rw = 1.0f / cw;
+    const float wx = cx * rw * half + half;
+    const float wy = cy * rw * half + half;
+    // The renderer snaps window positions to 1/256 of a pixel before it
+    // finds the pixel under a point, so a point a hair short of a pixel edge
+    // lands in the next pixel.
+    px = static_cast<int>(std::floor(std::round(wx * 256.0f) / 256.0f));
+    py = static_cast<int>(std::floor(std::round(wy * 256.0f) / 256.0f));
+    return px >= 0 && px < kGrainSize && py >= 0 && py < kGrainSize;
+}
 
 // Modelview reset and moved onto the picture plane.
 void EnterPicturePlane() {
@@ -124,25 +152,32 @@ void BrightenScreen(float amount) {
 }
 
 void BuildGrainTexture(int points) {
-    glViewport(0, 0, kGrainSize, kGrainSize);
-    ClearFrame();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3f(0.12f, 0.12f, 0.12f);
-    glBegin(GL_POINTS);
+    // The specks are the pixels a 512 x 512 viewport lights for one-pixel
+    // points at (x, y, -3.6) through the current projection. They are set in
+    // a picture here and handed to the texture in one upload: the same
+    // texels as drawing the points into the back buffer's corner and copying
+    // it back, for a fraction of the time (the software renderer sets up
+    // every point on its own, and the clear and the read-back each touch the
+    // whole corner). The back buffer is left alone, so the specks also come
+    // out whole in a window lower than 512 lines.
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    std::vector<uint8_t> texels(static_cast<size_t>(kGrainSize) * kGrainSize * 3, 0);
+    const uint8_t grey = GrainGrey();
     for (int i = 0; i < points; ++i) {
         const int r1 = Rand();
         const int r2 = Rand();
         const float x = static_cast<float>(r1 % 20000) / 5000.0f - 2.0f;
         const float y = static_cast<float>(r2 % 15000) / 5000.0f - 1.5f;
-        glVertex3f(x, y, -3.6f);
+        int px, py;
+        if (!GrainSpeckPixel(m, x, y, px, py)) continue;
+        uint8_t* texel = &texels[(static_cast<size_t>(py) * kGrainSize + static_cast<size_t>(px)) * 3];
+        texel[0] = texel[1] = texel[2] = grey;
     }
-    glEnd();
-    CopyScreenToTexture(MainTextures, kGrainSlot, kGrainSize, kGrainSize);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, MainTextures[kGrainSlot]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kGrainSize, kGrainSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 texels.data());
     glViewport(0, 0, FrameViewportWidth(), FrameViewportHeight());
     ClearFrame();
 }

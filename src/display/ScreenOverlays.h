@@ -52,9 +52,10 @@ void CopyScreenToTexture(const TextureTable& table, int slot, int width, int hei
 void DarkenScreen(float amount);
 // Adds amount to the frame (1 gives white).
 void BrightenScreen(float amount);
-// Rebuilds slot 18 of the main table from `points` random grey specks, using
-// the back buffer's 512 x 512 corner; must run before the frame is cleared.
-// Leaves the frame viewport set and the frame cleared.
+// Rebuilds slot 18 of the main table from `points` random grey specks: the
+// pixels one-pixel points at (x, y, -3.6) light in a 512 x 512 view through
+// the current projection. Leaves the frame viewport set and the frame
+// cleared.
 void BuildGrainTexture(int points);
 // The scratch lines at the positions of the clock's elapsed time, each
 // darkening the frame by 1 %.

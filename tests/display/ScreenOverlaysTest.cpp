@@ -408,4 +408,64 @@ TEST_F(ScreenOverlaysTest, GrainSpecksFromTwoDrawsEach) {
     EXPECT_LE(lit, 10000);
 }
 
+// The grain picture is built without drawing; it must hold the pixels the
+// renderer lights for the same one-pixel points, whatever lens the scene
+// left set.
+TEST_F(ScreenOverlaysTest, GrainSpecksAreThePixelsOnePixelPointsLight) {
+    CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 18);
+    struct Lens {
+        double fovy, aspect, nearPlane, farPlane;
+    };
+    const Lens lenses[] = {
+        {45, 640.0 / 480.0, 2, 1000}, {90, 640.0 / 480.0, 2, 1000}, {55, 640.0 / 480.0, 2, 2290},
+        {45, 640.0 / 480.0, 1, 4096}, {45, 16.0 / 9.0, 2, 1500},
+    };
+    std::vector<unsigned char> texels(512 * 512 * 3), drawn(512 * 480 * 3);
+    for (int seed : {4242, 8484, 17}) {
+        for (const Lens& lens : lenses) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluPerspective(lens.fovy, lens.aspect, lens.nearPlane, lens.farPlane);
+            glMatrixMode(GL_MODELVIEW);
+            SeedRand(seed);
+            BuildGrainTexture(10000);
+            glBindTexture(GL_TEXTURE_2D, MainTextures[18]);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+
+            // The same points drawn into the window's corner.
+            SeedRand(seed);
+            glViewport(0, 0, 512, 512);
+            ClearTo(0, 0, 0);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_TEXTURE_2D);
+            glLoadIdentity();
+            glColor3f(0.12f, 0.12f, 0.12f);
+            glBegin(GL_POINTS);
+            for (int i = 0; i < 10000; ++i) {
+                const int r1 = Rand(), r2 = Rand();
+                glVertex3f(static_cast<float>(r1 % 20000) / 5000.0f - 2.0f,
+                           static_cast<float>(r2 % 15000) / 5000.0f - 1.5f, -3.6f);
+            }
+            glEnd();
+            glReadPixels(0, 0, 512, 480, GL_RGB, GL_UNSIGNED_BYTE, drawn.data());
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_TEXTURE_2D);
+            glColor3f(1, 1, 1);
+            glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
+
+            int lit = 0, differ = 0;
+            for (size_t k = 0; k < drawn.size(); k += 3) {
+                lit += drawn[k] != 0;
+                differ += drawn[k] != texels[k] || drawn[k + 1] != texels[k + 1] || drawn[k + 2] != texels[k + 2];
+            }
+            EXPECT_GT(lit, 5000) << lens.fovy;
+            // The renderer's own arithmetic can put a point that sits within a
+            // rounding error of a pixel edge on the other side (about one point
+            // in a hundred thousand): a speck a pixel away, at most.
+            EXPECT_LE(differ, 4) << lens.fovy << " " << lens.nearPlane << " " << lens.aspect;
+        }
+    }
+}
+
 }  // namespace
