@@ -54,14 +54,27 @@ void ExpectAt(const CVector& v, const CVector& e, const char* what, float t) {
     EXPECT_NEAR(v.z, e.z, 2e-3f) << what << " at " << t;
 }
 
-TEST(SlowDeathChase, TheCameraRunsAheadOfTheHeadOnTheWarpedPath) {
-    WorkDir dir("slowchase");
-    WriteLineCamera("line.cam", 100.0f);
+// The slow camera on a line camera that ends at `last`, with its clock and
+// the actors it moves.
+struct ChaseRig {
+    ChaseRig(const char* name, float last) : dir(name) {
+        WriteLineCamera("line.cam", last);
+        loaded = camera.LoadCamAnim("line.cam");
+        camera.clock = &clock;
+    }
+    WorkDir dir;
     CCamera camera;
-    ASSERT_TRUE(camera.LoadCamAnim("line.cam"));
     SceneClock clock;
-    camera.clock = &clock;
     slowdeath::Actors actors;
+    bool loaded = false;
+};
+
+TEST(SlowDeathChase, TheCameraRunsAheadOfTheHeadOnTheWarpedPath) {
+    ChaseRig rig("slowchase", 100.0f);
+    ASSERT_TRUE(rig.loaded);
+    CCamera& camera = rig.camera;
+    SceneClock& clock = rig.clock;
+    slowdeath::Actors& actors = rig.actors;
     const CVector start = actors.place;
 
     // Before 21 s the path is read at the scene time and nobody moves.
@@ -98,13 +111,11 @@ TEST(SlowDeathChase, TheCameraRunsAheadOfTheHeadOnTheWarpedPath) {
 }
 
 TEST(SlowDeathChase, APathThatEndsBeforeTheWarpedTimesHoldsAndKeepsTheHeadTurned) {
-    WorkDir dir("slowshort");
-    WriteLineCamera("short.cam", 30.0f);
-    CCamera camera;
-    ASSERT_TRUE(camera.LoadCamAnim("short.cam"));
-    SceneClock clock;
-    camera.clock = &clock;
-    slowdeath::Actors actors;
+    ChaseRig rig("slowshort", 30.0f);
+    ASSERT_TRUE(rig.loaded);
+    CCamera& camera = rig.camera;
+    SceneClock& clock = rig.clock;
+    slowdeath::Actors& actors = rig.actors;
     clock.elapsed = 21.5f;  // warped 22.75, camera at 28.58: both on the path
     slowdeath::SlowCamera(camera, clock, actors);
     const float rz = actors.rz, ry = actors.ry;
