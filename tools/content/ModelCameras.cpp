@@ -126,13 +126,54 @@ std::vector<PackFile> MakeManPaths() {
 
 // ---------------------------------------------------------------- cave, face
 
+// Four shots of one flight down the tunnel, each further along: gliding in
+// along the middle, skimming the floor under the vault, drifting along one
+// wall past a pillar, then rushing toward the lit chamber at the end.
 std::vector<PackFile> MakeGrotCam() {
+    struct Frame {
+        V3 centre, ahead, side;
+        float radius;
+    };
+    auto frame = [](float k) {
+        V3 ahead = Norm(GrottoCentre(std::min(1.0f, k + 0.01f)) - GrottoCentre(std::max(0.0f, k - 0.01f)));
+        return Frame{GrottoCentre(k), ahead, Norm(Cross(ahead, {0, 1, 0})), GrottoRadius(k)};
+    };
+    // Eye at k, `across` and `high` in tunnel radii; looking `lead` further on.
+    auto shot = [frame](float k, float across, float high, float lead, float lookAcross, float lookHigh) {
+        Frame f = frame(k), g = frame(std::min(1.0f, k + lead));
+        V3 eye = f.centre + f.side * (across * f.radius) + V3{0, high * f.radius, 0};
+        V3 target = g.centre + g.side * (lookAcross * g.radius) + V3{0, lookHigh * g.radius, 0};
+        return Shot{eye, target};
+    };
     std::vector<Segment> s;
-    s.push_back({0, Track("base/grot/grot_fly.cmp", 0, 21, 1.0f, [](float t) {
-                     float k = t / 21 * 0.92f;
-                     V3 eye = GrottoCentre(k) + V3{0, 6 * std::sin(t * 0.7f), 0};
-                     return Shot{eye, GrottoCentre(k + 0.04f) + V3{0, -4, 0}};
+    s.push_back({0, Track("base/grot/grot_a.cmp", 0, 5, 0.5f, [shot](float t) {
+                     float k = 0.012f + 0.17f * t / 5;
+                     return shot(k, 0.05f * std::sin(t * 0.6f), 0.06f + 0.05f * std::sin(t * 0.9f), 0.05f, 0, -0.05f);
                  })});
+    s.push_back({5, Track("base/grot/grot_b.cmp", 5, 10, 0.5f, [shot](float t) {
+                     float k = 0.25f + 0.15f * (t - 5) / 5;
+                     return shot(k, -0.12f, -0.3f, 0.045f, 0.05f, 0.12f);
+                 })});
+    s.push_back({10, Track("base/grot/grot_c.cmp", 10, 15, 0.5f, [shot](float t) {
+                     float k = 0.505f + 0.13f * (t - 10) / 5;
+                     return shot(k, 0.2f, 0.1f, 0.065f, -0.12f, -0.05f);
+                 })});
+    s.push_back({15, Track("base/grot/grot_d.cmp", 15, 21, 0.5f, [shot](float t) {
+                     float u = (t - 15) / 6;
+                     float k = 0.7f + 0.17f * (0.6f * u + 0.4f * u * u);
+                     return shot(k, 0.05f * std::sin(t), 0.05f, 0.045f, 0, 0);
+                 })});
+    // Every key must leave the eye well inside the rock.
+    for (const Segment& seg : s)
+        for (const auto& key : seg.path.keys) {
+            V3 eye{key.eye.x, key.eye.y, key.eye.z};
+            float best = 1e30f, bk = 0;
+            for (int i = 0; i <= 2000; ++i) {
+                float k = i / 2000.0f, d = Len(eye - GrottoCentre(k));
+                if (d < best) best = d, bk = k;
+            }
+            Require(best < 0.45f * GrottoRadius(bk), "grotto camera leaves the tunnel");
+        }
     return WriteAnim("base/grot/grot.cam", s, 21);
 }
 
@@ -144,11 +185,13 @@ std::vector<PackFile> MakePleurCam() {
                  })});
     s.push_back({2.5f, Track("base/pleur/pleur_b.cmp", 2.5f, 5, 0.5f, [face](float t) {
                      float k = (t - 2.5f) / 2.5f;
-                     return Shot{V3{-2.6f + 0.3f * k, -0.4f, 3.4f - 0.2f * k}, face + V3{-0.2f, 0, 0}};
+                     // Three-quarter view from her right: the eye and the cheek the tears run down.
+                     return Shot{V3{-2.5f + 0.25f * k, -0.7f + 0.1f * k, 4.5f - 0.3f * k}, face + V3{-0.15f, -0.25f, 0}};
                  })});
     s.push_back({5, Track("base/pleur/pleur_c.cmp", 5, 8, 0.6f, [face](float t) {
                      float k = (t - 5) / 3;
-                     return Shot{V3{-0.2f, -1.1f - 0.2f * k, 2.9f - 0.3f * k}, face + V3{-0.1f, -0.4f - 0.2f * k, 0}};
+                     // From below on the other side, slowly nearer: the whole cheek and the drops.
+                     return Shot{V3{0.9f - 0.2f * k, -1.9f + 0.1f * k, 4.6f - 0.4f * k}, face + V3{-0.05f, -0.35f - 0.1f * k, 0}};
                  })});
     return WriteAnim("base/pleur/pleur.cam", s, 8);
 }
@@ -164,17 +207,28 @@ std::vector<PackFile> MakeSlowCam() {
             return Shot{Orbit(lovers, radius, height, a0 + (a1 - a0) * k), lovers + V3{0, look, 0}};
         };
     };
-    s.push_back({0, Track("base/slow/slow_a.cmp", 0, 5, 1.0f, around(52, 20, 0.3f, 0.7f, 0, 5, 16))});
-    s.push_back({5, Track("base/slow/slow_b.cmp", 5, 9, 1.0f, around(40, 6, 2.0f, 2.4f, 5, 9, 18))});
-    s.push_back({9, Track("base/slow/slow_c.cmp", 9, 13, 1.0f, around(60, 55, 3.6f, 3.9f, 9, 13, 10))});
-    s.push_back({13, Track("base/slow/slow_d.cmp", 13, 18, 1.0f, around(38, 24, 4.6f, 5.0f, 13, 18, 15))});
-    s.push_back({18, Track("base/slow/slow_e.cmp", 18, 21, 1.0f, around(45, 60, 0.2f, 0.5f, 18, 21, 2))});
+    s.push_back({0, Track("base/slow/slow_a.cmp", 0, 5, 1.0f, around(36, 17, 0.3f, 0.7f, 0, 5, 17))});
+    s.push_back({5, Track("base/slow/slow_b.cmp", 5, 9, 1.0f, around(30, 8, 2.0f, 2.4f, 5, 9, 18))});
+    s.push_back({9, Track("base/slow/slow_c.cmp", 9, 13, 1.0f, around(38, 34, 3.6f, 3.9f, 9, 13, 14))});
+    s.push_back({13, Track("base/slow/slow_d.cmp", 13, 18, 1.0f, around(32, 22, 4.6f, 5.0f, 13, 18, 16))});
+    s.push_back({18, Track("base/slow/slow_e.cmp", 18, 21, 1.0f, around(38, 48, 0.2f, 0.5f, 18, 21, 2))});
     // The reaper's flight: the head rides this path (warped time up to ~88 s).
     s.push_back({21, Track("base/slow/slow_chase.cmp", 21, 91, 2.5f, [](float t) {
                      float k = (t - 21) / 70;
                      V3 eye = SlowChase(k);
                      return Shot{eye, SlowChase(k + 0.02f)};
                  })});
+    // The flight stays in the chapel (x -320..160, z -260..200, y 0..450):
+    // clear of the walls, the pillars and the balcony's deck and railing.
+    for (int i = 0; i <= 4000; ++i) {
+        V3 p = SlowChase(i / 4000.0f);
+        bool inside = p.x > -300 && p.x < 140 && p.z > -240 && p.z < 180 && p.y > 12 && p.y < 420;
+        bool balcony = p.z > 20 && p.y > 205 && p.y < 275;
+        bool pillar = false;
+        for (float px : {-250.0f, -60.0f, 90.0f})
+            pillar = pillar || (std::fabs(p.x - px) < 30 && ((p.z > -6 && p.z < 58) || p.z < -212));
+        Require(inside && !balcony && !pillar, "the reaper's flight leaves the chapel");
+    }
     return WriteAnim("base/slow/slow.cam", s, 91);
 }
 
@@ -187,11 +241,15 @@ std::vector<PackFile> MakeParadiseCam() {
                      return Shot{ParadiseFlight(t), ParadiseFlight(t + 1.5f) + V3{0, -30, 0}};
                  })});
     s.push_back({13.2f, Track("base/paradi/paradi_man.cmp", 13.2f, 26.6f, 1.0f, [man, light](float t) {
+                     // Far out, low, slowly circling in: the man on the ground and
+                     // the light above him in one frame; the view lifts with him.
+                     float u = t - 13.2f;
                      float rise = std::max(0.0f, t - 22.2f) * 20;
-                     V3 centre = man + V3{0, 14 + rise, 0};
-                     V3 eye = Orbit(centre, 95 - 2 * (t - 13.2f), 12 + 1.5f * (t - 13.2f), 3.6f + 0.05f * (t - 13.2f));
-                     V3 target = Lerp(centre, light, Ease((t - 16) / 8) * 0.6f);
-                     return Shot{eye, target};
+                     // Seen across the line from the man to the light, so the light
+                     // hangs over him.
+                     V3 between = Lerp(man, light, 0.4f) + V3{0, 0.5f * rise, 0};
+                     V3 eye = Orbit(V3{between.x, man.y, between.z}, 410 - 4 * u, 60 + 3 * u, 2.5f + 0.025f * u);
+                     return Shot{eye, between};
                  })});
     return WriteAnim("base/paradi/paradi.cam", s, 26.6f);
 }

@@ -171,11 +171,20 @@ V3 GrottoCentre(float k) {
     return FromC(CatmullRomPoint(ToShow(way[i - 1]), ToShow(way[i]), ToShow(way[i + 1]), ToShow(way[i + 2]), f - i));
 }
 
+float GrottoRadius(float k) {
+    k = std::clamp(k, 0.0f, 1.0f);
+    // Narrow passes between wider chambers.
+    return 60 + 22 * std::sin(k * 17) * std::sin(k * 5 + 1) + 6 * std::sin(k * 41 + 2);
+}
+
 V3 SlowChase(float k) {
-    static const std::vector<V3> way = {{-185, 20, -60},  {-185, 24, -100}, {-110, 70, -190}, {40, 130, -170},
-                                        {110, 200, 10},   {0, 280, 140},    {-200, 300, 150}, {-290, 220, 20},
-                                        {-270, 140, -180}, {-120, 90, -230}, {40, 120, -120}, {60, 200, 80},
-                                        {-80, 260, 120},  {-200, 120, 0},   {-185, 40, -100}, {-185, 40, -100}};
+    // Out from the lovers, round the nave, up in front of the balcony and
+    // over it, down the west side and back round the nave to the lovers;
+    // never through the balcony (z > 40, y 223..251) nor a pillar.
+    static const std::vector<V3> way = {{-185, 20, -60},  {-185, 24, -100}, {-110, 70, -190}, {30, 120, -180},
+                                        {100, 170, -60},  {35, 290, -15},   {0, 305, 120},    {-190, 310, 140},
+                                        {-155, 295, -10}, {-270, 160, -150}, {-120, 95, -215}, {30, 120, -120},
+                                        {55, 165, -10},   {-110, 150, -30}, {-185, 40, -100}, {-185, 40, -100}};
     float f = std::clamp(k, 0.0f, 1.0f) * (way.size() - 3) + 1;
     size_t i = std::min(static_cast<size_t>(f), way.size() - 3);
     return FromC(CatmullRomPoint(ToShow(way[i - 1]), ToShow(way[i]), ToShow(way[i + 1]), ToShow(way[i + 2]), f - i));

@@ -38,6 +38,10 @@ V3 PathAt(const std::vector<PathPoint>& points, float u);
 
 // Centre line of the cave tunnel, k = 0..1.
 V3 GrottoCentre(float k);
+// The tunnel's nominal radius there: its cross-section is an ellipse 1.25
+// times as wide as high (walls rough by about a fifth either way) with a
+// floor at 0.5 radius under the centre line.
+float GrottoRadius(float k);
 // The reaper's flight through the chapel, k = 0..1.
 V3 SlowChase(float k);
 // The camera flight over the paradise meadow at scene time t.

@@ -45,11 +45,14 @@ void Box(Part& part, V3 lo, V3 hi, float tile) {
 }
 
 // Vertex levels and face pictures of one object.
-LightMapObject Bake(const Part& part, const LightFn& light, float texel, bool pictures) {
+// A glowing object (no pictures) takes `glowLevel` at every vertex when it
+// is not negative.
+LightMapObject Bake(const Part& part, const LightFn& light, float texel, bool pictures, float glowLevel = -1) {
     LightMapObject o;
     o.vertexLitOnly = !part.name.empty() && part.name[0] == '@';
     for (size_t k = 0; k < part.pos.size(); ++k)
-        o.vertexLevels.push_back(std::clamp(light(part.pos[k], part.normal[k]), 0.0f, 1.0f));
+        o.vertexLevels.push_back(!pictures && glowLevel >= 0 ? glowLevel
+                                                             : std::clamp(light(part.pos[k], part.normal[k]), 0.0f, 1.0f));
     if (o.vertexLitOnly) return o;
     for (const auto& t : part.tris) {
         LightMapFace f;
@@ -79,7 +82,7 @@ LightMapObject Bake(const Part& part, const LightFn& light, float texel, bool pi
 }
 
 std::vector<PackFile> WriteSet(const std::string& model, const std::string& maps, const std::vector<Part>& parts,
-                               const LightFn& light, float texel) {
+                               const LightFn& light, float texel, float glowLevel = -1) {
     ThreeDsModel m;
     std::vector<LightMapObject> lit;
     for (const Part& p : parts) {
@@ -91,7 +94,7 @@ std::vector<PackFile> WriteSet(const std::string& model, const std::string& maps
         o.texCoords = p.uv;
         m.objects.push_back(std::move(o));
         const bool glow = p.name.size() > 1 && p.name[0] == '%' && p.name[1] != '%';
-        lit.push_back(Bake(p, light, texel, !glow));
+        lit.push_back(Bake(p, light, texel, !glow, glowLevel));
     }
     std::vector<PackFile> files(2);
     files[0].path = model;
@@ -199,57 +202,386 @@ std::vector<PackFile> MakeChapel() {
 // ---------------------------------------------------------------- cave
 
 Image PaintRock() {
-    const int size = 256;
+    // Layered rock: bands of harder and softer stone around the tunnel (u
+    // runs around it, so the strata lie level along the walls), broken by a
+    // few cracks, with dark soft seams, grit and pale mineral streaks.
+    const int size = 512;
+    const int bands = 9;
     Image img(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            float n = Fbm(u * 6, v * 6, 81, 5, 6);
-            float ridge = RidgedFbm(u * 4, v * 4, 83, 4, 4);
-            Rgb c = Mix(Rgb8(92, 78, 64), Rgb8(150, 132, 108), 0.5f + 0.5f * n);
-            img.At(x, y) = c * (0.75f + 0.4f * ridge);
+            // Strata: band index from a warped coordinate across the picture.
+            float warp = 0.6f * Fbm(u * 2, v * 2, 301, 3, 2) + 0.15f * Fbm(u * 10, v * 10, 302, 2, 10);
+            float w = u * bands + warp;
+            float band = std::floor(w), t = w - band;
+            int id = ((static_cast<int>(band) % bands) + bands) % bands;
+            float hard = HashUnit(Hash(id, 0, 303));
+            // Soft dark layers at the band edges, a bright lip on the hard ones.
+            float seam = Smoothstep(0.0f, 0.12f, t) * Smoothstep(1.0f, 0.88f, t);
+            float lip = std::exp(-((t - 0.16f) * (t - 0.16f)) / 0.002f);
+            // Grain inside each band, stretched along the strata.
+            float grain = FbmXY(u * 48, v * 12, 304 + id, 4, 48, 12);
+            float lumps = Fbm(u * 5, v * 5, 305, 4, 5);
+            // Cracks: a few block edges and fine ridged fissures.
+            CellSample cell = Worley(u * 3 + 0.4f * warp, v * 3, 306, 3);
+            float edge = cell.second - cell.distance + 0.08f * Fbm(u * 16, v * 16, 309, 2, 16);
+            float crack = Smoothstep(0.035f, 0.005f, edge) * Smoothstep(0.1f, 0.4f, Fbm(u * 4, v * 4, 310, 2, 4) + 0.3f);
+            float fissure = std::pow(RidgedFbm(u * 6, v * 6, 307, 4, 6), 8.0f);
+            float blockTone = 0.9f + 0.2f * HashUnit(cell.id);
+            Rgb dark = Rgb8(40, 34, 31), mid = Rgb8(122, 110, 96), ochre = Rgb8(176, 132, 84);
+            Rgb c = Mix(dark, mid, Clamp01(0.45f + 0.3f * hard + 0.45f * lumps));
+            c = Mix(c, ochre, Clamp01(0.5f * hard - 0.1f + 0.6f * lumps) * 0.8f);
+            float mottle = Fbm(u * 3, v * 3, 311, 4, 3);
+            c = c * (blockTone * (0.72f + 0.28f * seam) * (1 + 0.3f * grain) * (1 + 0.3f * lip * hard) * (1 + 0.35f * mottle));
+            // Mineral streaks running down the rock.
+            float streak = std::pow(Clamp01(0.5f + 0.5f * FbmXY(u * 40, v * 3, 308, 3, 40, 3)), 5.0f);
+            c = Mix(c, Rgb8(200, 190, 170), 0.4f * streak * hard);
+            c = c * (1 - 0.7f * std::max(crack, Clamp01(fissure * 1.3f)));
+            img.At(x, y) = c;
         }
     return img;
 }
 
-std::vector<PackFile> MakeCave() {
-    Part tunnel;
-    tunnel.name = "cave";
-    tunnel.material = "grot/rock.jpg";
-    const int rings = 56, sides = 12;
+// A lamp's glow, added onto the frame: a white-hot core in a wide orange
+// halo, black well before the edge.
+Image PaintLamp() {
+    const int size = 128;
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float core = std::exp(-(r * r) / 0.03f);
+            float halo = std::pow(Clamp01(1 - r * 1.1f), 2.4f);
+            img.At(x, y) = Rgb8(255, 246, 214) * core + Rgb8(255, 140, 50) * (0.6f * halo);
+        }
+    return img;
+}
+
+// The tunnel's frame at k: along it, across it (level) and up.
+struct TunnelFrame {
+    V3 centre, ahead, side, up;
+    float radius;
+};
+
+TunnelFrame FrameAt(float k) {
+    TunnelFrame f;
+    f.centre = GrottoCentre(k);
+    f.ahead = Norm(GrottoCentre(std::min(1.0f, k + 0.01f)) - GrottoCentre(std::max(0.0f, k - 0.01f)));
+    f.side = Norm(Cross(f.ahead, {0, 1, 0}));
+    f.up = Cross(f.side, f.ahead);
+    f.radius = GrottoRadius(k);
+    return f;
+}
+
+// Where points sit in the tunnel: the centre line sampled densely, and how
+// far out a point lies relative to the nominal wall (or floor) in its
+// direction: 1 on it, more in a recess, less inside the tunnel.
+class TunnelLine {
+public:
+    static constexpr int kSamples = 1200;
+    TunnelLine() {
+        for (int i = 0; i < kSamples; ++i) frames_.push_back(FrameAt(static_cast<float>(i) / (kSamples - 1)));
+    }
+    int Nearest(V3 p, int from, int to) const {
+        from = std::clamp(from, 0, kSamples - 1);
+        to = std::clamp(to, 0, kSamples - 1);
+        int best = from;
+        float bestD = 1e30f;
+        for (int i = from; i <= to; ++i) {
+            V3 d = p - frames_[i].centre;
+            float dd = Dot(d, d);
+            if (dd < bestD) {
+                bestD = dd;
+                best = i;
+            }
+        }
+        return best;
+    }
+    int Nearest(V3 p) const {
+        int coarse = 0;
+        float bestD = 1e30f;
+        for (int i = 0; i < kSamples; i += 8) {
+            V3 d = p - frames_[i].centre;
+            float dd = Dot(d, d);
+            if (dd < bestD) {
+                bestD = dd;
+                coarse = i;
+            }
+        }
+        return Nearest(p, coarse - 12, coarse + 12);
+    }
+    float Outward(V3 p, int i) const {
+        const TunnelFrame& f = frames_[i];
+        V3 d = p - f.centre;
+        float s = Dot(d, f.side) / (1.25f * f.radius), u = Dot(d, f.up) / f.radius;
+        float e = std::sqrt(s * s + u * u);
+        if (e < 1e-4f) return 0;
+        float wall = 1;
+        if (u < 0) wall = std::min(wall, 0.5f * e / -u);  // the floor cuts the ellipse
+        return e / wall;
+    }
+
+private:
+    std::vector<TunnelFrame> frames_;
+};
+
+// A rock that can shade a light: a capsule from a to b.
+struct Rod {
+    V3 a, b;
+    float radius;
+};
+
+float SegmentDistance(V3 p, V3 a, V3 b) {
+    V3 ab = b - a;
+    float t = std::clamp(Dot(p - a, ab) / std::max(Dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+    return Len(p - (a + ab * t));
+}
+
+// Normals from the surface itself (area-weighted face normals), kept on
+// the side the builder's normals point to.
+void SurfaceNormals(Part& part, size_t first) {
+    std::vector<V3> sum(part.pos.size());
+    for (const auto& t : part.tris) {
+        V3 n = Cross(part.pos[t[1]] - part.pos[t[0]], part.pos[t[2]] - part.pos[t[0]]);
+        for (uint16_t k : t) sum[k] = sum[k] + n;
+    }
+    for (size_t k = first; k < part.pos.size(); ++k) {
+        V3 n = Norm(sum[k]);
+        part.normal[k] = Dot(n, part.normal[k]) < 0 ? -n : n;
+    }
+}
+
+// A rock spire along `from`..`to` with the radius profile `radius(s)`;
+// texture u follows the length (the strata ring it), v runs around.
+void AddSpire(Part& part, V3 from, V3 to, int rings, int sides, uint32_t seed,
+              const std::function<float(float)>& radius) {
+    V3 axis = Norm(to - from);
+    V3 front = Norm(Cross(axis, std::fabs(axis.y) > 0.9f ? V3{1, 0, 0} : V3{0, 1, 0}));
+    V3 across = Cross(axis, front);
     Loft loft;
+    const float length = Len(to - from);
     for (int i = 0; i < rings; ++i) {
-        float k = static_cast<float>(i) / (rings - 1);
-        V3 c = GrottoCentre(k);
-        V3 ahead = Norm(GrottoCentre(std::min(1.0f, k + 0.01f)) - GrottoCentre(std::max(0.0f, k - 0.01f)));
-        V3 side = Norm(Cross(ahead, {0, 1, 0}));
-        V3 up = Cross(side, ahead);
-        float r = 62 + 30 * std::sin(k * 17) * std::sin(k * 5 + 1);
+        float s = (i + 0.5f) / rings;
+        V3 c = Lerp(from, to, s);
         std::vector<V3> ring(sides);
-        for (int s = 0; s < sides; ++s) {
-            float a = 2 * kPi * s / sides;
-            float bump = 1 + 0.22f * GradientNoise(k * 40, s * 0.7f, 91, sides);
-            V3 p = c + (side * std::sin(a) * 1.25f + up * std::cos(a)) * (r * bump);
-            p.y = std::max(p.y, c.y - 0.55f * r);  // a rough floor
-            ring[s] = p;
+        for (int k = 0; k < sides; ++k) {
+            float a = 2 * kPi * k / sides;
+            float bump = 1 + 0.2f * GradientNoiseXY(s * 4, k * 4.0f / sides, seed, 1000, 4);
+            ring[k] = c + (across * std::sin(a) + front * std::cos(a)) * (radius(s) * bump);
         }
         loft.rings.push_back(ring);
         loft.centres.push_back(c);
-        loft.v.push_back(k * 22);
+        loft.v.push_back(s * length / 72);
     }
     loft.capStart = loft.capEnd = true;
-    loft.startPole = GrottoCentre(0) - Norm(GrottoCentre(0.02f) - GrottoCentre(0)) * 80;
-    loft.endPole = GrottoCentre(1) + Norm(GrottoCentre(1) - GrottoCentre(0.98f)) * 80;
-    AddLoft(tunnel, loft, {0, 0, 3, 1}, [](int, int, V3) { return Skin{}; });
+    loft.startPole = from;
+    loft.endPole = to;
+    const size_t first = part.pos.size();
+    const float around = 2 * kPi * radius(0.5f) / 72;
+    AddLoft(part, loft, {0, 0, around, 1}, [](int, int, V3) { return Skin{}; });
+    for (size_t k = first; k < part.pos.size(); ++k) std::swap(part.uv[k].u, part.uv[k].v);
+    SurfaceNormals(part, first);
+}
+
+// A glowing lamp: three crossed squares of a warm spark.
+void AddGlow(Part& part, V3 at, float size) {
+    const V3 axes[3][2] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}}};
+    for (const auto& ax : axes) {
+        V3 e1 = ax[0] * size, e2 = ax[1] * size, n = Cross(ax[0], ax[1]);
+        int a = part.Add(at - e1 - e2, n, 0, 1), b = part.Add(at + e1 - e2, n, 1, 1);
+        int c = part.Add(at + e1 + e2, n, 1, 0), d = part.Add(at - e1 + e2, n, 0, 0);
+        part.Tri(a, b, c);
+        part.Tri(a, c, d);
+    }
+}
+
+struct Lamp {
+    V3 at;
+    float power, reach;
+    int index;  // on the tunnel line
+};
+
+std::vector<PackFile> MakeCave() {
+    const TunnelLine line;
+    Part tunnel;
+    tunnel.name = "cave";
+    tunnel.material = "grot/rock.jpg";
+    const int rings = 150, sides = 20;
+    Loft loft;
+    for (int i = 0; i < rings; ++i) {
+        float k = static_cast<float>(i) / (rings - 1);
+        TunnelFrame f = FrameAt(k);
+        const float r = f.radius;
+        std::vector<V3> ring(sides);
+        for (int s = 0; s < sides; ++s) {
+            float a = 2 * kPi * s / sides;
+            float y = static_cast<float>(s) / sides;
+            float bump = 1 + 0.13f * GradientNoiseXY(k * 46, y * 6, 91, 1000, 6) +
+                         0.06f * GradientNoiseXY(k * 130, y * 14, 92, 1000, 14);
+            // The vault hangs lower and rougher in places.
+            float c = std::cos(a);
+            if (c > 0) bump += 0.1f * c * c * GradientNoiseXY(k * 70, y * 10, 93, 1000, 10);
+            V3 p = f.centre + (f.side * (std::sin(a) * 1.25f) + f.up * c) * (r * bump);
+            float floor = f.centre.y - 0.5f * r + 2.5f * GradientNoiseXY(k * 90, y * 8, 94, 1000, 8);
+            p.y = std::max(p.y, floor);
+            ring[s] = p;
+        }
+        loft.rings.push_back(ring);
+        loft.centres.push_back(f.centre);
+        loft.v.push_back(k * 22);
+    }
+    // The far end closes in a rounded chamber wall, a few rings narrowing
+    // toward a small pole, so that its texture is not pinched into streaks.
+    {
+        const TunnelFrame f = FrameAt(1);
+        const std::vector<V3> last = loft.rings.back();
+        const float depth = 0.9f * f.radius;
+        for (int j = 1; j <= 5; ++j) {
+            float a = 0.5f * kPi * j / 6;
+            V3 c = f.centre + f.ahead * (depth * std::sin(a));
+            std::vector<V3> ring(sides);
+            for (int s = 0; s < sides; ++s) ring[s] = c + (last[s] - f.centre) * std::cos(a);
+            loft.rings.push_back(ring);
+            loft.centres.push_back(f.centre);
+            loft.v.push_back(22 + depth * std::sin(a) / 77);
+        }
+    }
+    loft.capStart = loft.capEnd = true;
+    loft.startPole = GrottoCentre(0) - FrameAt(0).ahead * 70;
+    loft.endPole = GrottoCentre(1) + FrameAt(1).ahead * (0.9f * GrottoRadius(1));
+    AddLoft(tunnel, loft, {0, 0, 6, 1}, [](int, int, V3) { return Skin{}; });
+    {
+        // The end wall takes its texture straight on, not pinched around
+        // the pole: blended in over the first two narrowing rings.
+        const TunnelFrame f = FrameAt(1);
+        for (size_t k = static_cast<size_t>(rings) * (sides + 1); k < tunnel.pos.size(); ++k) {
+            if (k >= static_cast<size_t>(rings + 5) * (sides + 1) && k + 1 != tunnel.pos.size()) continue;
+            const int j = static_cast<int>(k / (sides + 1)) - rings;  // 0 on the first narrowing ring
+            const float w = j == 0 ? 0.3f : (j == 1 ? 0.7f : 1.0f);
+            V3 d = tunnel.pos[k] - f.centre;
+            MeshTexCoord flat{3 + Dot(d, f.side) / 72, 22.5f + Dot(d, f.up) / 72};
+            tunnel.uv[k] = {tunnel.uv[k].u + (flat.u - tunnel.uv[k].u) * w, tunnel.uv[k].v + (flat.v - tunnel.uv[k].v) * w};
+        }
+    }
     for (V3& n : tunnel.normal) n = -n;  // seen from inside
-    auto light = [](V3 p, V3 n) {
-        float l = 0.1f;
-        for (float k : {0.05f, 0.22f, 0.4f, 0.58f, 0.76f, 0.94f})
-            l += PointLight(p, n, GrottoCentre(k) + V3{0, 25, 0}, 0.75f, 110);
-        return l * (0.85f + 0.3f * ValueNoise(p.x * 0.05f + p.z * 0.03f, p.y * 0.05f, 97));
+    SurfaceNormals(tunnel, 0);
+
+    // Pillars where the tunnel widens, spires hanging from the vault and
+    // rising from the floor along the walls.
+    Part rocks;
+    rocks.name = "rocks";
+    rocks.material = "grot/rock.jpg";
+    std::vector<Rod> rods;
+    int n = 0;
+    for (float k : {0.135f, 0.305f, 0.47f, 0.555f, 0.715f, 0.86f}) {
+        TunnelFrame f = FrameAt(k);
+        const float r = f.radius, side = (n++ % 2 ? 1.0f : -1.0f) * 0.62f * 1.25f * r;
+        V3 base = f.centre + f.side * side;
+        V3 from{base.x, f.centre.y - 0.5f * r - 6, base.z}, to{base.x, f.centre.y + 0.95f * r, base.z};
+        const float r0 = 0.13f * r;
+        AddSpire(rocks, from, to, 12, 12, 400 + n, [r0](float s) {
+            float e = std::fabs(2 * s - 1);
+            return r0 * (1 + 1.6f * e * e * e);
+        });
+        rods.push_back({from, to, r0 * 1.1f});
+    }
+    Rng rng(411);
+    for (int j = 0; j < 46; ++j) {
+        float k = rng.Range(0.03f, 0.97f);
+        TunnelFrame f = FrameAt(k);
+        const float r = f.radius;
+        float a = rng.Range(-0.75f, 0.75f);
+        V3 root = f.centre + (f.side * (std::sin(a) * 1.25f) + f.up * std::cos(a)) * (r * 0.97f);
+        float length = r * rng.Range(0.15f, 0.4f);
+        length = std::min(length, root.y - (f.centre.y + 0.3f * r));
+        if (length < 6) continue;
+        const float r0 = length * rng.Range(0.14f, 0.22f);
+        V3 top = root + V3{0, 8, 0}, tip = root - V3{0, length, 0};
+        AddSpire(rocks, top, tip, 5, 8, 500 + j, [r0](float s) { return r0 * (1.05f - s) * (0.8f + 0.4f * (1 - s)); });
+        rods.push_back({top, tip, r0 * 0.5f});
+    }
+    for (int j = 0; j < 18; ++j) {
+        float k = rng.Range(0.04f, 0.96f);
+        TunnelFrame f = FrameAt(k);
+        const float r = f.radius;
+        float across = (rng.Unit() < 0.5f ? -1.0f : 1.0f) * rng.Range(0.55f, 0.8f) * 1.25f * r;
+        V3 foot = f.centre + f.side * across;
+        foot.y = f.centre.y - 0.5f * r - 4;
+        float height = r * rng.Range(0.15f, 0.38f);
+        const float r0 = height * rng.Range(0.22f, 0.32f);
+        V3 tip = foot + V3{0, height + 4, 0};
+        AddSpire(rocks, foot, tip, 5, 8, 600 + j, [r0](float s) { return r0 * (1.05f - s) * (0.8f + 0.4f * (1 - s)); });
+        rods.push_back({foot, tip, r0 * 0.5f});
+    }
+
+    // Warm lamps along the walls, some high, some low like braziers, and a
+    // bright chamber at the far end; each shows as a glow.
+    Part glows;
+    glows.name = "%lamps";
+    glows.material = "grot/lamp.jpg";
+    std::vector<Lamp> lamps;
+    n = 0;
+    for (float k : {0.03f, 0.105f, 0.18f, 0.255f, 0.33f, 0.405f, 0.48f, 0.55f, 0.625f, 0.7f, 0.775f, 0.85f, 0.925f}) {
+        TunnelFrame f = FrameAt(k);
+        const float r = f.radius;
+        const bool low = n % 3 == 2;
+        const float a = (n % 2 ? 1.0f : -1.0f) * (low ? 2.2f : 1.35f);
+        ++n;
+        V3 at = f.centre + (f.side * (std::sin(a) * 1.25f) + f.up * std::cos(a)) * (r * 0.78f);
+        if (low) at.y = std::max(at.y, f.centre.y - 0.5f * r + 8);
+        lamps.push_back({at, 1.05f, r + 24, line.Nearest(at)});
+        AddGlow(glows, at, 9);
+    }
+    {
+        V3 at = GrottoCentre(0.985f) + V3{0, 10, 0};
+        lamps.push_back({at, 1.2f, 130, line.Nearest(at)});
+        AddGlow(glows, at, 22);
+    }
+
+    auto shadow = [&](V3 p, float out, int ip, const Lamp& lamp) {
+        const int steps = 18;
+        float vis = 1;
+        const int window = std::abs(lamp.index - ip) / 2 + 30;
+        for (int j = 1; j < steps && vis > 0.01f; ++j) {
+            float s = static_cast<float>(j) / steps;
+            V3 q = Lerp(p, lamp.at, s);
+            int guess = ip + static_cast<int>((lamp.index - ip) * s);
+            float e = line.Outward(q, line.Nearest(q, guess - window, guess + window));
+            float allow = 1.04f + std::max(0.0f, out - 1.0f) * (1 - s) * 1.3f;
+            vis *= Clamp01((allow + 0.08f - e) / 0.08f);
+            for (const Rod& rod : rods) {
+                float d = SegmentDistance(q, rod.a, rod.b);
+                if (d < rod.radius * 1.4f) vis *= Clamp01((d - rod.radius * 0.8f) / (rod.radius * 0.6f));
+            }
+        }
+        return vis;
     };
-    std::vector<PackFile> files = WriteSet("base/grot/grot.3ds", "base/grot/grot8.zub", {tunnel}, light, 6.0f);
+    auto light = [&](V3 p, V3 nrm) {
+        const int ip = line.Nearest(p);
+        const float out = line.Outward(p, ip);
+        float l = 0.05f;
+        for (const Lamp& lamp : lamps) {
+            V3 d = lamp.at - p;
+            float dist = Len(d);
+            if (dist > 3.2f * lamp.reach) continue;
+            float facing = Dot(nrm, d * (1 / std::max(dist, 1e-3f)));
+            if (facing <= 0) continue;
+            float fall = lamp.power / (1 + (dist / lamp.reach) * (dist / lamp.reach)) *
+                         Clamp01(1.25f - dist / (3.2f * lamp.reach) * 1.25f);
+            float add = fall * (0.1f + 0.9f * facing);
+            if (add < 0.004f) continue;
+            l += add * shadow(p, out, ip, lamp);
+        }
+        // Recesses stay dark, ledges catch the light.
+        float recess = std::clamp(1 - 2.2f * (out - 1), 0.35f, 1.15f);
+        return l * recess * (0.9f + 0.2f * ValueNoise(p.x * 0.06f + p.z * 0.04f, p.y * 0.06f, 97));
+    };
+    std::vector<PackFile> files =
+        WriteSet("base/grot/grot.3ds", "base/grot/grot8.zub", {tunnel, rocks, glows}, light, 4.0f, 0.85f);
     files.push_back(Picture("base/grot/rock.jpg", PaintRock()));
+    files.push_back(Picture("base/grot/lamp.jpg", PaintLamp()));
     return files;
 }
 

@@ -94,8 +94,10 @@ Image PaintMetaballGrey(const Fonts&) {
 
 Image PaintHeavenLight(const Fonts&) {
     // Light rays bursting from a hot centre, tiling (the light shape repeats
-    // it many times over its surface); multiplied over the sky, so it stays
-    // bright with darker gaps between the rays.
+    // it many times over its surface). It is multiplied over the frame, so
+    // it stays bright: near-white with a pale golden warmth between the
+    // rays (about 0.8 to 0.9), the rays and the core pure white. The shape
+    // reads as a luminous, faintly gilded veil over the sky.
     Image img(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -107,9 +109,10 @@ Image PaintHeavenLight(const Fonts&) {
             rays = std::pow(Clamp01(rays), 2.2f);
             float fine = 0.5f + 0.5f * Fbm(a * 90, r * 3, 13002, 2, 90);
             float core = std::exp(-r * 9.0f);
-            float level = 0.5f + 0.5f * Clamp01(rays * 1.4f * (0.7f + 0.3f * fine) + core);
-            Rgb c = Mix(Rgb8(210, 160, 90), Rgb8(255, 250, 230), Clamp01(level * 1.6f - 0.6f)) * level;
-            img.At(x, y) = c;
+            float light = Clamp01(rays * 1.6f * (0.7f + 0.3f * fine) + core);
+            // Warm gold in the gaps, white in the rays.
+            Rgb gap = Mix(Rgb8(250, 226, 178), Rgb8(255, 240, 206), fine);
+            img.At(x, y) = Mix(gap, Rgb8(255, 255, 255), Smoothstep(0.1f, 0.75f, light));
         }
     MakeTileable(img);
     return img;
