@@ -90,7 +90,7 @@ Part Bar(const std::string& name, const std::string& material, float length, flo
 // Tear drops: a small ball (the drops are drawn from its faces at a 40th
 // of its size; the paradise light blows it up 25 times).
 std::vector<PackFile> MakeBall() {
-    return Single("base/meshes/ball.3ds", {Sphere("ball", "texs/metaball.jpg", 1.5f, 7, 10)});
+    return Single("base/meshes/ball.3ds", {Sphere("ball", "texs/metaball.jpg", 1.5f, 6, 8)});
 }
 
 // The twisting mesh: a rigid core and rings and blades around it, within

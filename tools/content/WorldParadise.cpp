@@ -127,7 +127,7 @@ std::vector<Placement> MakePlacements(const Terrain& t, std::vector<Pool>& pools
     }
     const size_t lamps = placed.size();
     // Groves of blossoming trees, none in the glade or under the flight.
-    for (const V3& p : ScatterAround(centre, 3900, 105, 8411, [&](float x, float z) {
+    for (const V3& p : ScatterAround(centre, 3900, 150, 8411, [&](float x, float z) {
              const float grove = Smoothstep(0.0f, 0.35f, Fbm(x / 700, z / 700, 8412, 3));
              const float open = Smoothstep(kGladeRadius + 40, kGladeRadius + 220, GladeDistance(x, z));
              const float clear = Smoothstep(40, 120, Flight().Near(x, z).distance);
@@ -143,7 +143,7 @@ std::vector<Placement> MakePlacements(const Terrain& t, std::vector<Pool>& pools
              return 0.45f * near * (0.5f + 0.5f * ValueNoise(x / 120, z / 120, 8422));
          }))
         placed.push_back({kFlowers, p});
-    for (const V3& p : ScatterAround(centre, 3000, 260, 8431, [&](float x, float z) {
+    for (const V3& p : ScatterAround(centre, 3000, 380, 8431, [&](float x, float z) {
              return 0.3f * region(x, z) * Smoothstep(kGladeRadius, kGladeRadius + 100, GladeDistance(x, z));
          }))
         placed.push_back({kRock, p});
