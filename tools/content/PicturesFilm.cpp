@@ -53,9 +53,12 @@ Image PaintVignette(const Fonts&) {
         for (int x = 0; x < kSize; ++x) {
             float u = Px(x) / kSize, v = Px(y) / kSize;
             float X = (2 * u - 1) * (4.0f / 3.0f), Y = 2 * v - 1;  // screen units, 4:3
-            float ex = X / 1.55f, ey = Y / 1.18f;
-            float r = std::sqrt(ex * ex + ey * ey);
-            float vignette = 1.0f - 0.8f * std::pow(Smoothstep(0.62f, 1.32f, r), 1.4f);
+            // A squarish falloff, like the light of a projector's gate: the
+            // white middle is then close to a rectangle, which the show
+            // leaves out of the layer altogether.
+            float ex = std::fabs(X / 1.4f), ey = std::fabs(Y / 1.06f);
+            float r = std::sqrt(std::sqrt(ex * ex * ex * ex + ey * ey * ey * ey));
+            float vignette = 1.0f - 0.8f * std::pow(Smoothstep(0.78f, 1.15f, r), 1.4f);
             float wobble = Fbm(u * 6, v * 6, 7002, 3) * 0.012f;
             float gate = RoundedBox(X, Y, 1.305f, 0.968f, 0.1f) + wobble;
             float outside = Smoothstep(-0.012f, 0.018f, gate);
@@ -63,7 +66,7 @@ Image PaintVignette(const Fonts&) {
             // Faint blotches of old emulsion in the dark border only.
             float border = Smoothstep(0.75f, 1.3f, r);
             value *= 1.0f - border * 0.12f * (0.5f + 0.5f * Fbm(u * 9, v * 9, 7003, 4));
-            value *= 1.0f - hairs.At(x, y) * Smoothstep(0.5f, 1.0f, r + 0.3f);
+            value *= 1.0f - hairs.At(x, y) * Smoothstep(0.8f, 1.0f, r);  // only where the light falls off
             // Dark tones lean a little warm, like a print.
             float warm = 1.0f - value;
             img.At(x, y) = {value, value * (1 - 0.03f * warm), value * (1 - 0.08f * warm)};
