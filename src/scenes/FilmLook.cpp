@@ -185,6 +185,30 @@ void EchoLayers(const TextureTable& table, int slot, int count, float step, floa
     BlendOff();
 }
 
+void LeftHalfPicture(int slot, float dx, float dy) {
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(dx, dy, -1.6f);
+    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-2.0f, -1.5f, -2.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-2.0f, 1.5f, -2.0f);
+    glTexCoord2f(0.5f, 0.0f);
+    glVertex3f(0.0f, 1.5f, -2.0f);
+    glTexCoord2f(0.5f, 1.0f);
+    glVertex3f(0.0f, -1.5f, -2.0f);
+    glEnd();
+    glEnable(GL_DEPTH_TEST);
+    BlendOff();
+}
+
 void FramedCapture(float w, float h, float z, float edge, float lineWidth) {
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);

@@ -45,6 +45,11 @@ void DrawFilmLook(FilmOrder order, const SceneClock& clock,
 void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
                 float fall);
 
+// A picture slot multiplied over the left half of the frame (the left half of
+// the picture, top row at the top), moved by (dx, dy) on the picture plane.
+// Depth test on and blending off after.
+void LeftHalfPicture(int slot, float dx, float dy);
+
 // A captured picture (the bound texture, t = 0 at the bottom) in white on a
 // quad x -w..w, y -h..h at depth z of the current modelview, outlined by a
 // closed line strip in grey `edge`, `lineWidth` wide, from its lower-left

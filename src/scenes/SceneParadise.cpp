@@ -195,29 +195,7 @@ void HeavenLight(Mesh& ball, const CVector& light, float t) {
     glDepthMask(GL_TRUE);
 }
 
-void AngelPicture(float offset) {
-    glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(-offset, 0.0f, -1.6f);
-    glBindTexture(GL_TEXTURE_2D, MainTextures[kAngelSlot]);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-2.0f, -1.5f, -2.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-2.0f, 1.5f, -2.0f);
-    glTexCoord2f(0.5f, 0.0f);
-    glVertex3f(0.0f, 1.5f, -2.0f);
-    glTexCoord2f(0.5f, 1.0f);
-    glVertex3f(0.0f, -1.5f, -2.0f);
-    glEnd();
-    glEnable(GL_DEPTH_TEST);
-    BlendOff();
-}
+void AngelPicture(float offset) { LeftHalfPicture(kAngelSlot, -offset, 0.0f); }
 
 }  // namespace paradise
 

@@ -1,9 +1,9 @@
-// Scenes 2 to 8 over a data set that lacks almost everything they draw: the
+// Scenes 2 to 10 over a data set that lacks almost everything they draw: the
 // room, the cave, the face, the ball, the cameras, the paths, the particle
 // systems' pictures, the twisting mesh and the credit pictures are missing
-// (reported at load time) or stand-ins; the paradise is a small flat map
-// whose man and light stand far off its grid. Each scene must play its frames and end
-// without reading past what it has.
+// (reported at load time) or stand-ins; the paradise and the valley are
+// small flat maps whose meeting places stand far off their grids. Each scene
+// must play its frames and end without reading past what it has.
 #include <gtest/gtest.h>
 
 #include "display/LoadingConsole.h"
@@ -21,7 +21,7 @@ namespace {
 int g_frames = 0;
 float g_lastTime = 0.0f;
 
-TEST(MissingAssetsScenes, ScenesTwoToEightPlayOverAStubDataSet) {
+TEST(MissingAssetsScenes, ScenesTwoToTenPlayOverAStubDataSet) {
     showfix::StubShowData data("missingscenes");
     showfix::ShowSession session(5);
     ASSERT_TRUE(session.Ready());
@@ -37,7 +37,7 @@ TEST(MissingAssetsScenes, ScenesTwoToEightPlayOverAStubDataSet) {
     });
     for (bool design : {true, false}) {
         DemoSettings.design = design;
-        for (int scene : {2, 3, 4, 5, 6, 7, 8}) {
+        for (int scene : {2, 3, 4, 5, 6, 7, 8, 9, 10}) {
             g_frames = 0;
             RunStoryboard(scene);
             const SceneSpec& spec = StoryboardScene(scene);

@@ -1,0 +1,114 @@
+// The reunion: which camera set-up holds at and just after each window's
+// edge, what each set-up does to the world camera (the held one between 6 and
+// 7 s, the camera file from just after 26 s), and the spirit's timing.
+#include "scenes/SceneReunion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "display/SceneClock.h"
+#include "meshes/MeshFixtures.h"
+#include "paths/CCamera.h"
+#include "paths/Path.h"
+#include "paths/PathWriters.h"
+
+namespace {
+
+using reunion::CameraWindow;
+using namespace meshfix;
+
+TEST(ReunionCamera, EachWindowHoldsUpToAndIncludingItsEnd) {
+    struct Case {
+        float t;
+        CameraWindow window;
+    };
+    const Case cases[] = {
+        {0.0f, CameraWindow::Descent},      {3.0f, CameraWindow::Descent},
+        {3.001f, CameraWindow::Closing},    {6.0f, CameraWindow::Closing},
+        {6.001f, CameraWindow::Held},       {7.0f, CameraWindow::Held},
+        {7.001f, CameraWindow::Overview},   {9.0f, CameraWindow::Overview},
+        {9.001f, CameraWindow::GirlWatch},  {14.0f, CameraWindow::GirlWatch},
+        {14.001f, CameraWindow::Circle},    {16.5f, CameraWindow::Circle},
+        {16.501f, CameraWindow::HighOrbit}, {26.0f, CameraWindow::HighOrbit},
+        {26.001f, CameraWindow::Animated},  {40.0f, CameraWindow::Animated},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reunion::CameraWindowAt(c.t), c.window) << c.t;
+}
+
+void ExpectAt(const CVector& v, const CVector& e, float t) {
+    EXPECT_NEAR(v.x, e.x, 2e-3f) << "at " << t;
+    EXPECT_NEAR(v.y, e.y, 2e-3f) << "at " << t;
+    EXPECT_NEAR(v.z, e.z, 2e-3f) << "at " << t;
+}
+
+TEST(ReunionCamera, SetUpsFollowTheWindowsAndTheFileTakesOverAfter26) {
+    WorkDir dir("reunioncam");
+    // The camera file: the eye at (100 u, 7, 0) at u seconds into the walk.
+    CamPathData path;
+    path.name = "walk.cmp";
+    path.groundFlag = 0;
+    for (int k = -1; k <= 16; ++k) {
+        const float u = static_cast<float>(k);
+        path.keys.push_back({CVector(100 * u, 7, 0), CVector(100 * u, 7, -10), CVector(0, 1, 0), u});
+    }
+    CamAnimData anim;
+    anim.paths.push_back(path);
+    anim.segments.push_back({0.0f, 0});
+    anim.endTime = 14.0f;
+    ASSERT_TRUE(WriteCamAnimFiles(".", "walk.cam", anim));
+    // The girl's path: straight along x.
+    std::vector<PathPoint> points;
+    for (int k = 0; k < 20; ++k) points.push_back({CVector(7000.0f + 10.0f * k, 60.0f, 4000.0f), static_cast<float>(k)});
+    ASSERT_TRUE(WritePathFile("girl.pat", points));
+    Path girl;
+    ASSERT_TRUE(girl.Load("girl.pat"));
+
+    CCamera camera;
+    ASSERT_TRUE(camera.LoadCamAnim("walk.cam"));
+    SceneClock clock;
+    camera.clock = &clock;
+    const CVector Q = reunion::kMeeting;
+    float qy = Q.y;
+    auto at = [&](float t) {
+        clock.elapsed = t;
+        reunion::ReunionCamera(camera, clock, qy, girl);
+        EXPECT_EQ(clock.elapsed, t);
+    };
+
+    // The descent: Q rides with the spirit, 240 high at 0 s.
+    at(0.0f);
+    EXPECT_NEAR(qy, 240.01f, 1e-3f);
+    ExpectAt(camera.target, CVector(Q.x, qy, Q.z), 0.0f);
+    ExpectAt(camera.eye, CVector(Q.x + 180, qy + 170, Q.z - 190), 0.0f);
+    // At 6 s the closing set-up, on the ground; then it holds until 7 s.
+    at(6.0f);
+    EXPECT_NEAR(qy, 40.01f, 1e-3f);
+    const CVector eye6 = camera.eye, target6 = camera.target;
+    ExpectAt(eye6, CVector(Q.x + 40, 40.01f + 30, Q.z + 15), 6.0f);
+    at(6.5f);
+    at(7.0f);
+    ExpectAt(camera.eye, eye6, 7.0f);
+    ExpectAt(camera.target, target6, 7.0f);
+    // Watching the girl from beside Q.
+    at(10.0f);
+    ExpectAt(camera.target, girl.PointAt(6.0f), 10.0f);
+    ExpectAt(camera.eye, CVector(Q.x + 40, qy, Q.z), 10.0f);
+    // At 26 s exactly still the high orbit; just after, the file at t - 26.
+    at(26.0f);
+    ExpectAt(camera.eye, CVector(Q.x + 200 * std::sin(13.0f), qy + 200, Q.z + 200 * std::cos(13.0f)), 26.0f);
+    at(26.5f);
+    ExpectAt(camera.eye, CVector(50, 7, 0), 26.5f);
+}
+
+TEST(ReunionSpirit, SinksForSixSecondsThenMorphsForOneAndAHalf) {
+    EXPECT_NEAR(reunion::SpiritHeight(0.0f), 240.01f, 1e-3f);
+    EXPECT_NEAR(reunion::SpiritHeight(3.0f), 140.01f, 1e-3f);
+    EXPECT_NEAR(reunion::SpiritHeight(6.0f), 40.01f, 1e-3f);
+    const float times[][2] = {{0.0f, 0.0f}, {5.99f, 0.0f}, {6.0f, 0.0f}, {6.75f, 0.75f}, {7.5f, 1.5f}, {13.0f, 1.5f}};
+    for (const auto& [t, a] : times) EXPECT_NEAR(reunion::SpiritAnimationTime(t), a, 1e-5f) << t;
+}
+
+}  // namespace
