@@ -15,14 +15,14 @@ namespace {
 constexpr int kGrainSlot = 18;
 constexpr int kGrainSize = 512;
 
-// The grain's specks: grey 0.12 as an 8-bit channel (rounded, as the
+// The grain's dots: grey 0.12 as an 8-bit channel (rounded, as the
 // renderer stores a colour).
 uint8_t GrainGrey() { return static_cast<uint8_t>(std::lround(0.12f * 255.0f)); }
 
 // Where a one-pixel point at (x, y, -3.6) lands in the 512 x 512 grain
 // picture through projection m (column-major) and an identity modelview:
 // false when it is clipped away or falls outside.
-bool GrainSpeckPixel(const GLfloat* m, float x, float y, int& px, int& py) {
+bool GrainDotPixel(const GLfloat* m, float x, float y, int& px, int& py) {
     constexpr float z = -3.6f;
     const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
     const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
@@ -152,13 +152,13 @@ void BrightenScreen(float amount) {
 }
 
 void BuildGrainTexture(int points) {
-    // The specks are the pixels a 512 x 512 viewport lights for one-pixel
+    // The dots are the pixels a 512 x 512 viewport lights for one-pixel
     // points at (x, y, -3.6) through the current projection. They are set in
     // a picture here and handed to the texture in one upload: the same
     // texels as drawing the points into the back buffer's corner and copying
     // it back, for a fraction of the time (the software renderer sets up
     // every point on its own, and the clear and the read-back each touch the
-    // whole corner). The back buffer is left alone, so the specks also come
+    // whole corner). The back buffer is left alone, so the dots also come
     // out whole in a window lower than 512 lines.
     GLfloat m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);
@@ -170,7 +170,7 @@ void BuildGrainTexture(int points) {
         const float x = static_cast<float>(r1 % 20000) / 5000.0f - 2.0f;
         const float y = static_cast<float>(r2 % 15000) / 5000.0f - 1.5f;
         int px, py;
-        if (!GrainSpeckPixel(m, x, y, px, py)) continue;
+        if (!GrainDotPixel(m, x, y, px, py)) continue;
         uint8_t* texel = &texels[(static_cast<size_t>(py) * kGrainSize + static_cast<size_t>(px)) * 3];
         texel[0] = texel[1] = texel[2] = grey;
     }

@@ -52,7 +52,7 @@ void CopyScreenToTexture(const TextureTable& table, int slot, int width, int hei
 void DarkenScreen(float amount);
 // Adds amount to the frame (1 gives white).
 void BrightenScreen(float amount);
-// Rebuilds slot 18 of the main table from `points` random grey specks: the
+// Rebuilds slot 18 of the main table from `points` random grey dots: the
 // pixels one-pixel points at (x, y, -3.6) light in a 512 x 512 view through
 // the current projection. Leaves the frame viewport set and the frame
 // cleared.

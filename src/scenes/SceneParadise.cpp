@@ -167,6 +167,9 @@ void HeavenLight(Mesh& ball, const CVector& light, float t) {
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glEnable(GL_BLEND);
     glMatrixMode(GL_MODELVIEW);
+    // The bolts switch texturing off and on between the triangles; the
+    // binding itself stays.
+    glBindTexture(GL_TEXTURE_2D, MainTextures[kGodSlot]);
     const CVector none;
     for (const MeshObject& o : ball.objects) {
         if (o.type != kMeshObjectTriangles || o.vertexCount == 0) continue;
@@ -177,7 +180,6 @@ void HeavenLight(Mesh& ball, const CVector& light, float t) {
             const CVector A = WobbledVertex(v[f.a], t);
             const CVector B = WobbledVertex(v[f.b], t);
             const CVector C = WobbledVertex(v[f.c], t) * kTipScale;
-            glBindTexture(GL_TEXTURE_2D, MainTextures[kGodSlot]);
             glColor3f(1.0f, 1.0f, 1.0f);
             glBegin(GL_TRIANGLES);
             LightCorner(A);

@@ -110,7 +110,6 @@ void Spirit(const CCamera& camera, SceneClock& clock, const LitBox& glow) {
     if (t >= kGlowUntil) {
         sparks.emissionRate = 0.0f;
     } else {
-        glColor3f(1.0f, 1.0f, 1.0f);
         SpiritGhost(spirit, t, true);
         EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, glow);
         glMatrixMode(GL_MODELVIEW);

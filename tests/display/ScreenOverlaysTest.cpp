@@ -362,7 +362,7 @@ TEST_F(ScreenOverlaysTest, GrainReturnsToTheFrameViewport) {
     }
 }
 
-TEST_F(ScreenOverlaysTest, GrainSpecksFromTwoDrawsEach) {
+TEST_F(ScreenOverlaysTest, GrainDotsFromTwoDrawsEach) {
     CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 18);
     SeedRand(12345);
     const int r1 = Rand(), r2 = Rand(), after = Rand();
@@ -384,20 +384,20 @@ TEST_F(ScreenOverlaysTest, GrainSpecksFromTwoDrawsEach) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
     // Only the rows the 480-line test window really has are compared.
-    std::vector<std::pair<int, int>> specks;
+    std::vector<std::pair<int, int>> dots;
     for (int t = 0; t < 480; ++t)
         for (int s = 0; s < 512; ++s) {
             const unsigned char v = texels[(t * 512 + s) * 3];
             if (v != 0) {
                 EXPECT_EQ(v, 31) << "grey 0.12";
-                specks.emplace_back(s, t);
+                dots.emplace_back(s, t);
             }
         }
-    ASSERT_EQ(specks.size(), 1u);
-    EXPECT_NEAR(specks[0].first, px, 1);
-    EXPECT_NEAR(specks[0].second, py, 1);
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_NEAR(dots[0].first, px, 1);
+    EXPECT_NEAR(dots[0].second, py, 1);
 
-    // Many points: many specks, all of the same grey.
+    // Many points: many dots, all of the same grey.
     BuildGrainTexture(10000);
     glBindTexture(GL_TEXTURE_2D, MainTextures[18]);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
@@ -411,7 +411,7 @@ TEST_F(ScreenOverlaysTest, GrainSpecksFromTwoDrawsEach) {
 // The grain picture is built without drawing; it must hold the pixels the
 // renderer lights for the same one-pixel points, whatever lens the scene
 // left set.
-TEST_F(ScreenOverlaysTest, GrainSpecksAreThePixelsOnePixelPointsLight) {
+TEST_F(ScreenOverlaysTest, GrainDotsAreThePixelsOnePixelPointsLight) {
     CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 18);
     struct Lens {
         double fovy, aspect, nearPlane, farPlane;
@@ -462,7 +462,7 @@ TEST_F(ScreenOverlaysTest, GrainSpecksAreThePixelsOnePixelPointsLight) {
             EXPECT_GT(lit, 5000) << lens.fovy;
             // The renderer's own arithmetic can put a point that sits within a
             // rounding error of a pixel edge on the other side (about one point
-            // in a hundred thousand): a speck a pixel away, at most.
+            // in a hundred thousand): a dot a pixel away, at most.
             EXPECT_LE(differ, 4) << lens.fovy << " " << lens.nearPlane << " " << lens.aspect;
         }
     }
