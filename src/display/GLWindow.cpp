@@ -12,6 +12,10 @@ namespace ext {
 PFNGLACTIVETEXTUREARBPROC glActiveTextureARB = nullptr;
 PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB = nullptr;
 PFNGLFOGCOORDFEXTPROC glFogCoordfEXT = nullptr;
+PFNGLGENPROGRAMSARBPROC glGenProgramsARB = nullptr;
+PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB = nullptr;
+PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
+PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
 }  // namespace ext
 
 namespace {
@@ -148,6 +152,19 @@ bool InitExtensions() {
         platform::GetProcAddress("glActiveTextureARB"));
     ext::glFogCoordfEXT =
         reinterpret_cast<PFNGLFOGCOORDFEXTPROC>(platform::GetProcAddress("glFogCoordfEXT"));
+
+    // Fragment programs only make some layers cheaper: without them the
+    // layers are drawn one by one.
+    const bool programs = HasExtension(list.c_str(), "GL_ARB_fragment_program");
+    auto optional = [programs](const char* name) {
+        return programs ? platform::GetProcAddress(name) : nullptr;
+    };
+    ext::glGenProgramsARB = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(optional("glGenProgramsARB"));
+    ext::glDeleteProgramsARB =
+        reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(optional("glDeleteProgramsARB"));
+    ext::glBindProgramARB = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(optional("glBindProgramARB"));
+    ext::glProgramStringARB =
+        reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(optional("glProgramStringARB"));
 
     if (!ext::glFogCoordfEXT) {
         ShowGLWindowMessage("Error", "Your current config does not support volumetric fog !");

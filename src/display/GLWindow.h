@@ -15,6 +15,11 @@ namespace ext {
 extern PFNGLACTIVETEXTUREARBPROC glActiveTextureARB;
 extern PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB;
 extern PFNGLFOGCOORDFEXTPROC glFogCoordfEXT;
+// Fragment programs: optional, null where the GL has none.
+extern PFNGLGENPROGRAMSARBPROC glGenProgramsARB;
+extern PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB;
+extern PFNGLBINDPROGRAMARBPROC glBindProgramARB;
+extern PFNGLPROGRAMSTRINGARBPROC glProgramStringARB;
 }  // namespace ext
 
 // Creates and shows the window (switching the display in fullscreen); false

@@ -1,6 +1,7 @@
 #include "scenes/FilmLook.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -169,7 +170,8 @@ void DrawFilmLook(FilmOrder order, const SceneClock& clock,
 }
 
 void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
-                float fall) {
+                float fall, const EchoPass* pass) {
+    if (pass && pass->Draw(table, slot)) return;
     BlendAdditive();
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, table[slot]);
@@ -275,7 +277,7 @@ void ReachOfBox(int lo, int hi, int size, double& from, double& to) {
 }  // namespace
 
 void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
-                float fall, const LitBox& lit) {
+                float fall, const LitBox& lit, const EchoPass* pass) {
     if (lit.Empty()) {
         // Nothing to add: only the state the layers leave behind.
         glBindTexture(GL_TEXTURE_2D, table[slot]);
@@ -292,16 +294,12 @@ void EchoLayers(const TextureTable& table, int slot, int count, float step, floa
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLdouble model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-    BlendAdditive();
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_SCISSOR_TEST);
-    glBindTexture(GL_TEXTURE_2D, table[slot]);
+    // Where the box lands on the screen for each copy, a pixel wider all
+    // round for the rasteriser's rounding: x, y, width, height.
+    std::vector<std::array<int, 4>> boxes(static_cast<size_t>(std::max(count, 0)));
+    std::array<int, 4> all = {0, 0, 0, 0};
     for (int i = 0; i < count; ++i) {
-        const float level = startLevel - static_cast<float>(i) * fall;
-        const float shift = -1.6f + static_cast<float>(i) * step;
-        // Where the box lands on the screen for this copy, a pixel wider all
-        // round for the rasteriser's rounding.
-        model[14] = static_cast<double>(shift);
+        model[14] = static_cast<double>(-1.6f + static_cast<float>(i) * step);
         double left = 1e30, right = -1e30, bottom = 1e30, top = -1e30;
         for (double u : {u0, u1}) {
             for (double v : {v0, v1}) {
@@ -316,11 +314,35 @@ void EchoLayers(const TextureTable& table, int slot, int count, float step, floa
         }
         const int x = static_cast<int>(std::floor(left)) - 1;
         const int y = static_cast<int>(std::floor(bottom)) - 1;
-        glScissor(x, y, static_cast<int>(std::ceil(right)) + 1 - x,
-                  static_cast<int>(std::ceil(top)) + 1 - y);
+        const int x1 = static_cast<int>(std::ceil(right)) + 1;
+        const int y1 = static_cast<int>(std::ceil(top)) + 1;
+        boxes[static_cast<size_t>(i)] = {x, y, x1 - x, y1 - y};
+        if (i == 0) {
+            all = {x, y, x1, y1};
+        } else {
+            all = {std::min(all[0], x), std::min(all[1], y), std::max(all[2], x1),
+                   std::max(all[3], y1)};
+        }
+    }
+
+    glEnable(GL_SCISSOR_TEST);
+    // Outside its own box a copy adds black, so one pass over the boxes'
+    // union draws the same picture.
+    glScissor(all[0], all[1], all[2] - all[0], all[3] - all[1]);
+    if (pass && pass->Draw(table, slot)) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    BlendAdditive();
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, table[slot]);
+    for (int i = 0; i < count; ++i) {
+        const float level = startLevel - static_cast<float>(i) * fall;
+        const auto& box = boxes[static_cast<size_t>(i)];
+        glScissor(box[0], box[1], box[2], box[3]);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, shift);
+        glTranslatef(0.0f, 0.0f, -1.6f + static_cast<float>(i) * step);
         glColor3f(level, level, level);
         CapturedPictureQuad(-2.0f);
     }

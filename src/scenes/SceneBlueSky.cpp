@@ -167,6 +167,7 @@ void SceneBlueSky() {
     BeginScene(scene, clock);
     Mdk& man = *DemoAssets.mfly;
     man.scale = kManScale;  // and so he stays for the rest of the show
+    const EchoPass glowPass(kGlowCopies, kGlowStep, kGlowLevel, kGlowFall);
 
     SceneSteps steps;
     steps.offscreen = [&] {
@@ -176,7 +177,8 @@ void SceneBlueSky() {
         const float t = clock.elapsed;
         TunnelRings(kWallSlot, t);
         if (DemoSettings.design) {
-            EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall);
+            EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall,
+                       &glowPass);
             glColor3f(1.0f, 1.0f, 1.0f);
         }
         FlyingMan(man, clock);

@@ -60,8 +60,8 @@ CCamera& DeathCamera() { return *DemoAssets.deathCamera; }
 Mesh& Room() { return *DemoAssets.deathMesh; }
 
 // The soul's glow from slot 16, whose lit part is `soul`.
-void SoulGlow(const LitBox& soul) {
-    EchoLayers(MainTextures, kSoulSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, soul);
+void SoulGlow(const LitBox& soul, const EchoPass* pass) {
+    EchoLayers(MainTextures, kSoulSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, soul, pass);
 }
 
 // The soul alone on the cleared 256 x 256 corner, copied into slot 16.
@@ -93,7 +93,7 @@ float FallAnimationTime(float t) {
 
 }  // namespace remembrance
 
-void MemoryInsetPass(SceneClock& clock) {
+void MemoryInsetPass(SceneClock& clock, const EchoPass* glowPass) {
     const float t = clock.elapsed;
     clock.elapsed = kInsetViewpoint;
     Metaballs::Update(kSoulTimeScale * t);
@@ -104,7 +104,7 @@ void MemoryInsetPass(SceneClock& clock) {
     glViewport(0, 0, kPassSize, kPassSize);
     ClearFrame();
     DrawScreenQuad(MainTextures, kRoomSlot, 1.0f);
-    SoulGlow(soul);
+    SoulGlow(soul, glowPass);
     CopyScreenToTexture(MainTextures, kInsetSlot, kPassSize, kPassSize);
     RestoreFrameViewport();
     ClearFrame();
@@ -147,7 +147,7 @@ void FramedInset() {
     glEnable(GL_DEPTH_TEST);
 }
 
-void RemembranceShot(const SceneClock& clock) {
+void RemembranceShot(const SceneClock& clock, const EchoPass* glowPass) {
     using namespace remembrance;
     const float t = clock.elapsed;
     DeathCamera().Animate();
@@ -164,7 +164,7 @@ void RemembranceShot(const SceneClock& clock) {
     } else {
         DyingMan(clock);
     }
-    if (t <= kMemoryUntil) SoulGlow(soul);
+    if (t <= kMemoryUntil) SoulGlow(soul, glowPass);
 }
 
 void SceneRemembrance() {
@@ -173,14 +173,15 @@ void SceneRemembrance() {
     SceneClock clock;
     BeginScene(scene, clock);
     DeathCamera().clock = &clock;
+    const EchoPass glowPass(kGlowCopies, kGlowStep, kGlowLevel, kGlowFall);
 
     SceneSteps steps;
     steps.grainBeforeCutCheck = true;
     steps.shots = [&] {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        if (clock.elapsed <= kMemoryUntil) MemoryInsetPass(clock);
-        RemembranceShot(clock);
+        if (clock.elapsed <= kMemoryUntil) MemoryInsetPass(clock, &glowPass);
+        RemembranceShot(clock, &glowPass);
     };
     steps.overCuts = [&] {
         DrawSceneFade(scene.opening, clock.elapsed);

@@ -35,7 +35,7 @@ float FallAnimationTime(float t);
 // soul's surface is moved to the frame's time first. The viewport goes back
 // to the cut module's current size, so a cut's capture frame stays at
 // 512 x 512.
-void MemoryInsetPass(SceneClock& clock);
+void MemoryInsetPass(SceneClock& clock, const EchoPass* glowPass = nullptr);
 
 // The soul as this frame's camera sees it, drawn at 256 x 256 into slot 16
 // for the glow over the frame; returns the part of slot 16 it lights.
@@ -51,4 +51,4 @@ void FramedInset();
 
 // One shot of the room at the clock's time: camera, room, and the man with
 // the soul, walking or falling.
-void RemembranceShot(const SceneClock& clock);
+void RemembranceShot(const SceneClock& clock, const EchoPass* glowPass = nullptr);

@@ -101,7 +101,7 @@ LitBox SpiritGlowPass(const CCamera& camera, Mdk& spirit, float t) {
 
 // The spirit lit at its place; until 6 s its glowing skin, its glow and its
 // sparks, after that the sparks only die out.
-void Spirit(const CCamera& camera, SceneClock& clock, const LitBox& glow) {
+void Spirit(const CCamera& camera, SceneClock& clock, const LitBox& glow, const EchoPass& glowPass) {
     const float t = clock.elapsed;
     Mdk& spirit = *DemoAssets.gus;
     CPart_System& sparks = *DemoAssets.gusParticles;
@@ -111,7 +111,8 @@ void Spirit(const CCamera& camera, SceneClock& clock, const LitBox& glow) {
         sparks.emissionRate = 0.0f;
     } else {
         SpiritGhost(spirit, t, true);
-        EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, glow);
+        EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, glow,
+                   &glowPass);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         camera.Look();
@@ -297,6 +298,7 @@ void SceneReunion() {
     camera.eye.x += 1.0f;
     FixedEmitter = DemoAssets.worldEndPath->PointAt(6.0f) - CVector(40.0f, 0.0f, 40.0f);
     float qy = kMeeting.y;
+    const EchoPass glowPass(kGlowCopies, kGlowStep, kGlowLevel, kGlowFall);
 
     SceneSteps steps;
     steps.offscreen = [&] { PrepareSceneFade(scene.ending, clock.elapsed); };
@@ -314,7 +316,7 @@ void SceneReunion() {
                 ParticlesAt(*DemoAssets.end2Particles);
             });
         }
-        if (t <= kSpiritUntil) Spirit(camera, clock, glow);
+        if (t <= kSpiritUntil) Spirit(camera, clock, glow, glowPass);
         if (t > kRunFrom && t <= kEmbraceFrom)
             WorldGirlRun(world, *DemoAssets.girlForet, *DemoAssets.worldGirlPath, clock);
         if (t > kEmbraceFrom && t <= kWalkFrom) Embrace(clock, couple, qy);

@@ -113,7 +113,8 @@ LitBox HeadGlowPass(const SceneClock& clock, const slowdeath::Actors& actors) {
 
 // The lovers, the bursting man, the dead girl or the burning head with its
 // glow, as the time says.
-void SlowDeathActors(const SceneClock& clock, slowdeath::Actors& actors, const LitBox& glow) {
+void SlowDeathActors(const SceneClock& clock, slowdeath::Actors& actors, const LitBox& glow,
+                     const EchoPass& glowPass) {
     using namespace slowdeath;
     const float t = clock.elapsed;
     const CVector& p = actors.place;
@@ -133,7 +134,8 @@ void SlowDeathActors(const SceneClock& clock, slowdeath::Actors& actors, const L
     } else {
         BurningHead(*DemoAssets.head, p, actors.Rotation(), t);
         SetSceneProjection(kOverlayLens);
-        EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, glow);
+        EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, glow,
+                   &glowPass);
     }
 }
 
@@ -208,6 +210,7 @@ void SceneSlowDeath() {
     BeginScene(scene, clock);
     SlowCam().clock = &clock;
     Actors actors;
+    const EchoPass glowPass(kGlowCopies, kGlowStep, kGlowLevel, kGlowFall);
 
     SceneSteps steps;
     steps.shots = [&] {
@@ -218,7 +221,7 @@ void SceneSlowDeath() {
         glLoadIdentity();
         SlowCam().Look();
         DemoAssets.deathMesh->DrawLit(CVector(), CVector());
-        SlowDeathActors(clock, actors, glow);
+        SlowDeathActors(clock, actors, glow, glowPass);
     };
     steps.overCuts = [&] {
         DrawSceneFade(scene.opening, clock.elapsed);

@@ -13,6 +13,7 @@
 #include "launcher/DemoSettings.h"
 #include "platform/GL.h"
 #include "scenes/Actors.h"
+#include "scenes/EchoPass.h"
 #include "scenes/FilmLook.h"
 #include "scenes/SceneLoop.h"
 #include "scenes/ShowFixture.h"
@@ -431,6 +432,113 @@ TEST_F(SceneFrameworkTest, EchoLayersWithinTheLitBoxGiveTheSamePicture) {
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     }
+}
+
+// A 256 x 256 picture with detail everywhere (ramps crossed by fine checks)
+// in slot 16, filtered as the capture targets are.
+void DetailedPicture() {
+    std::vector<unsigned char> rgb(256 * 256 * 3);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            unsigned char* p = &rgb[static_cast<size_t>(y * 256 + x) * 3];
+            const bool check = ((x / 3) + (y / 5)) % 2 == 0;
+            p[0] = static_cast<unsigned char>(x);
+            p[1] = static_cast<unsigned char>(check ? 40 + y / 2 : 0);
+            p[2] = static_cast<unsigned char>(check ? 0 : 255 - y);
+        }
+    }
+    CreateEmptyTexture(MainTextures, 256, 256, 3, GL_RGB, 16);
+    glBindTexture(GL_TEXTURE_2D, MainTextures[16]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void SetLens(double fovy, double nearPlane) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fovy, static_cast<double>(kTestWindowWidth) / kTestWindowHeight, nearPlane, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// The one-pass echo draws the picture of the layers: each copy's share is
+// rounded once in the sum instead of once in the frame, so a pixel may move
+// by a few levels (more with more copies at full strength), but no more and
+// not on average. Copies the near plane clips away stay out of the sum; a
+// lens under which the farthest copy leaves part of the view uncovered gets
+// the layers. Either way the state after is the layers' own.
+TEST_F(SceneFrameworkTest, EchoPassDrawsThePictureOfTheLayers) {
+    struct Case {
+        const char* what;
+        double fovy, nearPlane;
+        int count;
+        float step, level, fall;
+        bool litPatch;   // a lit patch and its lit box, or detail everywhere
+        bool passDraws;  // false: the pass declines and the layers are drawn
+        int maxLevels;
+    };
+    const Case cases[] = {
+        {"twenty full copies", 45.0, 0.5, 20, 0.1f, 1.0f, 0.05f, false, true, 12},
+        {"the near plane clips three copies", 45.0, 1.95, 20, 0.1f, 1.0f, 0.05f, false, true, 12},
+        {"ten faint copies of a lit patch", 45.0, 0.5, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f, true,
+         true, 4},
+        {"a wide lens", 90.0, 0.5, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const EchoPass pass(c.count, c.step, c.level, c.fall);
+        if (!pass.Ready()) GTEST_SKIP() << "no fragment programs here";
+        LitBox lit;
+        if (c.litPatch) {
+            lit = LitPicture(100, 90, 40, 25);
+        } else {
+            DetailedPicture();
+        }
+        SetLens(c.fovy, c.nearPlane);
+        auto draw = [&](const EchoPass* with) {
+            if (c.litPatch) {
+                EchoLayers(MainTextures, 16, c.count, c.step, c.level, c.fall, lit, with);
+            } else {
+                EchoLayers(MainTextures, 16, c.count, c.step, c.level, c.fall, with);
+            }
+        };
+        struct After {
+            std::vector<unsigned char> frame;
+            GLfloat modelview[16], colour[4];
+            GLint minFilter;
+        };
+        auto run = [&](const EchoPass* with) {
+            After after;
+            StripedFrame();
+            draw(with);
+            after.frame = ReadFrame();
+            glGetFloatv(GL_MODELVIEW_MATRIX, after.modelview);
+            glGetFloatv(GL_CURRENT_COLOR, after.colour);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &after.minFilter);
+            EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << c.what;
+            EXPECT_FALSE(glIsEnabled(GL_BLEND)) << c.what;
+            EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << c.what;
+            EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)) << c.what;
+            return after;
+        };
+        const After layers = run(nullptr);
+        const After one = run(&pass);
+        int worst = 0;
+        double total = 0.0;
+        for (size_t i = 0; i < layers.frame.size(); ++i) {
+            const int d = std::abs(static_cast<int>(layers.frame[i]) - one.frame[i]);
+            worst = std::max(worst, d);
+            total += d;
+        }
+        EXPECT_LE(worst, c.maxLevels) << c.what;
+        EXPECT_LT(total / static_cast<double>(layers.frame.size()), 0.5) << c.what;
+        for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(one.modelview[k], layers.modelview[k]) << c.what;
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(one.colour[k], layers.colour[k]) << c.what;
+        EXPECT_EQ(one.minFilter, GL_NEAREST) << c.what;
+
+        StripedFrame();
+        EXPECT_EQ(pass.Draw(MainTextures, 16), c.passDraws) << c.what;
+    }
+    SetLens(45.0, 0.5);
 }
 
 TEST(FilmLookVignette, WhiteMiddleGrowsFromTheCentreOverPureWhiteOnly) {

@@ -1,0 +1,154 @@
+#include "scenes/EchoPass.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "display/CutTransitions.h"
+#include "display/GLWindow.h"
+#include "display/SceneClock.h"
+
+namespace {
+
+// The copies lie on the picture plane z = -2 moved by -1.6 + i x step: copy
+// i is D_i = 3.6 - i x step in front of the eye. A screen-parallel quad shows
+// its picture without perspective, so where copy f shows texture coordinate
+// c, copy i shows 0.5 + (c - 0.5) D_i / D_f: a scale and an offset per copy.
+constexpr float kFirstShift = -1.6f;
+constexpr float kPlane = -2.0f;
+
+float Depth(int i, float step) { return -(kPlane + kFirstShift) - static_cast<float>(i) * step; }
+
+std::string ProgramText(int first, int last, float step, float startLevel, float fall) {
+    std::string text = "!!ARBfp1.0\nTEMP sum, at, texel;\n";
+    char line[256];
+    for (int i = first; i <= last; ++i) {
+        const float scale = Depth(i, step) / Depth(first, step);
+        const float offset = 0.5f - 0.5f * scale;
+        // glColor clamps a grey to 0..1, so the program does too.
+        const float level = std::clamp(startLevel - static_cast<float>(i) * fall, 0.0f, 1.0f);
+        std::snprintf(line, sizeof line,
+                      "MAD at, fragment.texcoord[0], {%.9g, %.9g, 0, 1}, {%.9g, %.9g, 0, 0};\n"
+                      "TEX texel, at, texture[0], 2D;\n",
+                      scale, scale, offset, offset);
+        text += line;
+        if (i == first)
+            std::snprintf(line, sizeof line, "MUL sum, texel, {%.9g, %.9g, %.9g, %.9g};\n", level,
+                          level, level, level);
+        else
+            std::snprintf(line, sizeof line, "MAD sum, texel, {%.9g, %.9g, %.9g, %.9g}, sum;\n",
+                          level, level, level, level);
+        text += line;
+    }
+    text += "MOV_SAT result.color, sum;\nEND\n";
+    return text;
+}
+
+// Window coordinates of an eye-space point under `projection`; false when
+// it lies outside the depth range.
+bool Project(const GLdouble* projection, const GLint* viewport, double x, double y, double z,
+             double& wx, double& wy) {
+    static const GLdouble kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLdouble wz;
+    if (gluProject(x, y, z, kIdentity, projection, viewport, &wx, &wy, &wz) != GL_TRUE)
+        return false;
+    return wz >= 0.0 && wz <= 1.0;
+}
+
+}  // namespace
+
+EchoPass::EchoPass(int count, float step, float startLevel, float fall)
+    : count_(count), step_(step), startLevel_(startLevel), fall_(fall) {}
+
+EchoPass::~EchoPass() {
+    for (auto& [copies, program] : programs_)
+        if (program && ext::glDeleteProgramsARB) ext::glDeleteProgramsARB(1, &program);
+}
+
+bool EchoPass::Ready() const {
+    return ext::glGenProgramsARB && ext::glDeleteProgramsARB && ext::glProgramStringARB &&
+           ext::glBindProgramARB;
+}
+
+GLuint EchoPass::Program(int first, int last) const {
+    const auto key = std::make_pair(first, last);
+    if (auto found = programs_.find(key); found != programs_.end()) return found->second;
+    const std::string text = ProgramText(first, last, step_, startLevel_, fall_);
+    GLuint program = 0;
+    ext::glGenProgramsARB(1, &program);
+    ext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    ext::glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                            static_cast<GLsizei>(text.size()), text.c_str());
+    GLint errorAt = 0;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+    if (errorAt != -1) {
+        ext::glDeleteProgramsARB(1, &program);
+        program = 0;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    programs_[key] = program;
+    return program;
+}
+
+bool EchoPass::Draw(const TextureTable& table, int slot) const {
+    if (!Ready() || count_ <= 0 || step_ <= 0.0f) return false;
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The copies the lens keeps, farthest first.
+    int first = -1, last = -1;
+    for (int i = 0; i < count_; ++i) {
+        double x, y;
+        if (!Project(projection, viewport, 0.0, 0.0, -Depth(i, step_), x, y)) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first < 0) return false;
+    // The farthest is the smallest: if it covers the viewport, so do the others.
+    const double z = -Depth(first, step_);
+    double left, bottom, right, top;
+    if (!Project(projection, viewport, -2.0, -1.5, z, left, bottom) ||
+        !Project(projection, viewport, 2.0, 1.5, z, right, top))
+        return false;
+    if (left > viewport[0] || bottom > viewport[1] || right < viewport[0] + viewport[2] ||
+        top < viewport[1] + viewport[3])
+        return false;
+    const GLuint program = Program(first, last);
+    if (!program) return false;
+
+    BlendAdditive();
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, table[slot]);
+    // Every copy magnifies the picture when the smallest shows at least a
+    // pixel per texel; the minifying filter is then never used, and with it
+    // the same as the magnifying one the renderer skips choosing between
+    // them for each of the samples: the same picture in half the time.
+    GLint width = 0, height = 0, minFilter = GL_NEAREST;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    GLint magFilter = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    const bool magnified = right - left >= width && top - bottom >= height;
+    if (magnified) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magFilter);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    ext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, kFirstShift + static_cast<float>(first) * step_);
+    CapturedPictureQuad(kPlane);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    if (magnified) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    // The layers leave the last copy's place and grey as the modelview and
+    // the current colour, and what is drawn next may rely on them.
+    const float lastCopy = static_cast<float>(count_ - 1);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, kFirstShift + lastCopy * step_);
+    const float lastLevel = startLevel_ - lastCopy * fall_;
+    glColor3f(lastLevel, lastLevel, lastLevel);
+    glEnable(GL_DEPTH_TEST);
+    BlendOff();
+    return true;
+}

@@ -1,0 +1,47 @@
+// Echo layers in one pass: a fragment program samples the captured picture
+// once for every copy and adds the sum to the frame. On a software renderer
+// each full-screen layer costs its blending and rasterising as much as its
+// texturing, so twenty copies in one pass take about a third of the time of
+// twenty layers, for the same picture (each copy's share is rounded once in
+// the sum instead of once in the frame: a level or two per channel).
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "platform/GL.h"
+#include "textures/TextureTable.h"
+
+class EchoPass {
+public:
+    // The pass for `count` copies, copy i moved toward the viewer by i x step
+    // and drawn in grey startLevel - i x fall (as EchoLayers). Its programs
+    // are made on first use, one for each run of copies the lens keeps
+    // (copies nearer than the near plane or beyond the far one are clipped
+    // away whole, and so left out).
+    EchoPass(int count, float step, float startLevel, float fall);
+    ~EchoPass();
+    EchoPass(const EchoPass&) = delete;
+    EchoPass& operator=(const EchoPass&) = delete;
+
+    // Whether this GL runs fragment programs at all.
+    bool Ready() const;
+
+    // Adds every copy of the picture in `slot` over the current viewport (and
+    // scissor, if on), leaving the state EchoLayers leaves: depth test on,
+    // blending off, the picture bound, the last copy's place and grey as the
+    // modelview and the colour. Declines (false, nothing drawn) when
+    // there are no fragment programs or the GL refuses one, or when the
+    // farthest copy the lens keeps does not cover the whole viewport: one
+    // quad then cannot stand for all of them, and the caller draws the
+    // layers.
+    bool Draw(const TextureTable& table, int slot) const;
+
+private:
+    // The program for copies first..last; 0 when the GL refuses it.
+    GLuint Program(int first, int last) const;
+
+    int count_;
+    float step_, startLevel_, fall_;
+    mutable std::map<std::pair<int, int>, GLuint> programs_;
+};
