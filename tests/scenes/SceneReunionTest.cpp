@@ -1,6 +1,7 @@
 // The reunion: which camera set-up holds at and just after each window's
 // edge, what each set-up does to the world camera (the held one between 6 and
-// 7 s, the camera file from just after 26 s), and the spirit's timing.
+// 7 s, the camera file from just after 26 s), the spirit's timing, and its
+// glow, which is no part of the film look and stays with the design off.
 #include "scenes/SceneReunion.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "display/GLWindow.h"
 #include "display/SceneClock.h"
+#include "display/ScreenOverlays.h"
+#include "launcher/DemoSettings.h"
+#include "launcher/LoadManifest.h"
 #include "meshes/MeshFixtures.h"
 #include "paths/CCamera.h"
 #include "paths/Path.h"
 #include "paths/PathWriters.h"
+#include "platform/GL.h"
+#include "scenes/SceneLoop.h"
+#include "scenes/Scenes.h"
+#include "scenes/ShowFixture.h"
+#include "textures/TextureTable.h"
 
 namespace {
 
@@ -109,6 +119,44 @@ TEST(ReunionSpirit, SinksForSixSecondsThenMorphsForOneAndAHalf) {
     EXPECT_NEAR(reunion::SpiritHeight(6.0f), 40.01f, 1e-3f);
     const float times[][2] = {{0.0f, 0.0f}, {5.99f, 0.0f}, {6.0f, 0.0f}, {6.75f, 0.75f}, {7.5f, 1.5f}, {13.0f, 1.5f}};
     for (const auto& [t, a] : times) EXPECT_NEAR(reunion::SpiritAnimationTime(t), a, 1e-5f) << t;
+}
+
+// The spirit's glow is drawn whatever the design switch says: each frame of
+// its first seconds renders the spirit into slot 16 at 256 x 256 for the
+// glow layers. Slot 16 starts as a grey 512 x 512 picture left by another
+// scene; after three frames it holds the glow pass's picture.
+int g_reunionFrames = 0;
+
+TEST(ReunionScene, SpiritGlowPassRunsWithTheDesignOnAndOff) {
+    showfix::StubShowData data("reunionglow");
+    showfix::ShowSession session(10);
+    ASSERT_TRUE(session.Ready());
+    LoadDemo();
+    SetSceneFrameObserver([](int, const SceneClock&) {
+        if (++g_reunionFrames == 3) g_abortFlag = true;
+    });
+    for (bool design : {false, true}) {
+        CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 16);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        CopyScreenToTexture(MainTextures, 16, 512, 512);
+        DemoSettings.design = design;
+        g_reunionFrames = 0;
+        g_abortFlag = false;
+        SceneReunion();
+        EXPECT_EQ(g_reunionFrames, 3) << design;
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, MainTextures[16]);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, 256) << design;
+        EXPECT_EQ(height, 256) << design;
+    }
+    SetSceneFrameObserver(nullptr);
+    g_abortFlag = false;
+    DemoSettings.design = true;
+    FreeDemo();
 }
 
 }  // namespace
