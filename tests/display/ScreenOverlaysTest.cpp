@@ -207,6 +207,53 @@ TEST_F(ScreenOverlaysTest, ScreenQuadShowsPicturesUprightAndPlaced) {
     glDeleteTextures(1, &table[2]);
 }
 
+// A screen quad draws the very picture of the same quad drawn placed (which
+// takes no short cut), whether the picture is magnified on screen, so that
+// only its magnifying filter matters, or minified one way or both; and its
+// texture keeps its own filters.
+TEST_F(ScreenOverlaysTest, ScreenQuadDrawsThePictureOfThePlacedQuad) {
+    struct Case {
+        int size;
+        GLint minFilter;
+        bool mipmaps;
+    };
+    const Case cases[] = {
+        {256, GL_NEAREST, false},                // magnified both ways
+        {256, GL_LINEAR_MIPMAP_NEAREST, true},   // the loaded pictures' filter
+        {512, GL_NEAREST, false},                // 480 rows show 512: minified up and down
+        {1024, GL_LINEAR_MIPMAP_NEAREST, true},  // minified both ways
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> rgb(static_cast<size_t>(c.size) * c.size * 3);
+        for (int y = 0; y < c.size; ++y) {
+            for (int x = 0; x < c.size; ++x) {
+                unsigned char* p = &rgb[(static_cast<size_t>(y) * c.size + x) * 3];
+                const bool check = ((x / 2) + (y / 3)) % 2 == 0;
+                // Read back in red: fine checks of two ramps.
+                p[0] = static_cast<unsigned char>(check ? x * 7 : 255 - y * 5);
+                p[1] = check ? 230 : 10;
+                p[2] = static_cast<unsigned char>(y * 5);
+            }
+        }
+        TextureTable table(1);
+        table[0] = MakeTexture(c.size, c.size, rgb);
+        if (c.mipmaps) gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, c.size, c.size, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        ClearTo(0, 0, 0);
+        DrawScreenQuad(table, 0, 1.0f);
+        const std::vector<unsigned char> quad = ReadRed(kTestWindowWidth, kTestWindowHeight);
+        GLint minFilter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        EXPECT_EQ(minFilter, c.minFilter) << c.size;
+        ClearTo(0, 0, 0);
+        DrawScreenQuadPlaced(table, 0, 1.0f, 0, 0, 0, 0, 0, 0);
+        const std::vector<unsigned char> placed = ReadRed(kTestWindowWidth, kTestWindowHeight);
+        EXPECT_TRUE(quad == placed) << c.size << " " << c.minFilter;
+        glDeleteTextures(1, &table[0]);
+    }
+}
+
 TEST_F(ScreenOverlaysTest, CopiedFramesAreBottomUp) {
     TextureTable table(2);
     CreateEmptyTexture(table, 64, 64, 3, GL_RGB, 1);
