@@ -192,10 +192,12 @@ void BuildGrainTexture(int points) {
     // it back, for a fraction of the time (the software renderer sets up
     // every point on its own, and the clear and the read-back each touch the
     // whole corner). The back buffer is left alone, so the dots also come
-    // out whole in a window lower than 512 lines.
+    // out whole in a window lower than 512 lines. The dots are grey, so one
+    // byte a texel is handed over and the texture (RGB, as made) gets it in
+    // all three channels.
     GLfloat m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);
-    std::vector<uint8_t> texels(static_cast<size_t>(kGrainSize) * kGrainSize * 3, 0);
+    std::vector<uint8_t> texels(static_cast<size_t>(kGrainSize) * kGrainSize, 0);
     const uint8_t grey = GrainGrey();
     for (int i = 0; i < points; ++i) {
         const int r1 = Rand();
@@ -204,12 +206,11 @@ void BuildGrainTexture(int points) {
         const float y = static_cast<float>(r2 % 15000) / 5000.0f - 1.5f;
         int px, py;
         if (!GrainDotPixel(m, x, y, px, py)) continue;
-        uint8_t* texel = &texels[(static_cast<size_t>(py) * kGrainSize + static_cast<size_t>(px)) * 3];
-        texel[0] = texel[1] = texel[2] = grey;
+        texels[static_cast<size_t>(py) * kGrainSize + static_cast<size_t>(px)] = grey;
     }
     glBindTexture(GL_TEXTURE_2D, MainTextures[kGrainSlot]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kGrainSize, kGrainSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kGrainSize, kGrainSize, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                  texels.data());
     glViewport(0, 0, FrameViewportWidth(), FrameViewportHeight());
     ClearFrame();
