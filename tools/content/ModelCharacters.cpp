@@ -353,8 +353,12 @@ std::vector<PackFile> MakeManCollapse() {
     return out.Collect();
 }
 
-// The flying man: face down, arms spread, pelvis at the origin; stored at a
-// 25th of his size with scale 25 (the tunnel scene draws him at scale 4).
+// The flying man: arms spread, leaning 25 degrees into his flight, pelvis at
+// the origin; stored at a 25th of his size with scale 25. The tunnel scene
+// draws him at scale 4 with his pelvis just under the bottom of the view,
+// flying toward the camera: leaning no further, his head, chest and arms
+// rise into the frame (lying flat, only his legs did). Seen from the chase
+// camera over the paradise he flies away with his arms spread.
 std::vector<PackFile> MakeManFlying() {
     ScratchFolder out;
     Body man = Man();
@@ -362,9 +366,9 @@ std::vector<PackFile> MakeManFlying() {
     for (int k = 0; k < 20; ++k) {
         float ph = 2 * kPi * k / 20;
         Pose p;
-        p.pitch = 84;
+        p.pitch = 25;
         p.roll = 4 * std::sin(ph);
-        p.headBend = -48;
+        p.headBend = -12;
         p.spineBend = -4 + 2 * std::sin(ph + 1);
         p.armL = Limb{12, 80 + 8 * std::sin(ph), 0, 10, 0};
         p.armR = Limb{12, 80 + 8 * std::sin(ph + 0.3f), 0, 10, 0};
