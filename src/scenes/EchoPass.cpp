@@ -19,9 +19,12 @@ constexpr float kPlane = -2.0f;
 
 float Depth(int i, float step) { return -(kPlane + kFirstShift) - static_cast<float>(i) * step; }
 
+// Each copy adds its texel times its grey, rounded to a level (1/255) as
+// the frame rounds what a layer adds; the sum is clamped once, which is the
+// same as clamping after every addition when nothing added is negative.
 std::string ProgramText(int first, int last, float step, float startLevel, float fall) {
-    std::string text = "!!ARBfp1.0\nTEMP sum, at, texel;\n";
-    char line[256];
+    std::string text = "!!ARBfp1.0\nTEMP sum, at, texel;\nMOV sum, {0, 0, 0, 0};\n";
+    char line[512];
     for (int i = first; i <= last; ++i) {
         const float scale = Depth(i, step) / Depth(first, step);
         const float offset = 0.5f - 0.5f * scale;
@@ -29,18 +32,15 @@ std::string ProgramText(int first, int last, float step, float startLevel, float
         const float level = std::clamp(startLevel - static_cast<float>(i) * fall, 0.0f, 1.0f);
         std::snprintf(line, sizeof line,
                       "MAD at, fragment.texcoord[0], {%.9g, %.9g, 0, 1}, {%.9g, %.9g, 0, 0};\n"
-                      "TEX texel, at, texture[0], 2D;\n",
-                      scale, scale, offset, offset);
-        text += line;
-        if (i == first)
-            std::snprintf(line, sizeof line, "MUL sum, texel, {%.9g, %.9g, %.9g, %.9g};\n", level,
-                          level, level, level);
-        else
-            std::snprintf(line, sizeof line, "MAD sum, texel, {%.9g, %.9g, %.9g, %.9g}, sum;\n",
-                          level, level, level, level);
+                      "TEX texel, at, texture[0], 2D;\n"
+                      "MUL texel, texel, {%.9g, %.9g, %.9g, %.9g};\n"
+                      "MAD texel, texel, {255, 255, 255, 255}, {0.5, 0.5, 0.5, 0.5};\n"
+                      "FLR texel, texel;\n"
+                      "ADD sum, sum, texel;\n",
+                      scale, scale, offset, offset, level, level, level, level);
         text += line;
     }
-    text += "MOV_SAT result.color, sum;\nEND\n";
+    text += "MUL_SAT result.color, sum, 0.003921568627;\nEND\n";
     return text;
 }
 

@@ -2,8 +2,10 @@
 // once for every copy and adds the sum to the frame. On a software renderer
 // each full-screen layer costs its blending and rasterising as much as its
 // texturing, so twenty copies in one pass take about a third of the time of
-// twenty layers, for the same picture (each copy's share is rounded once in
-// the sum instead of once in the frame: a level or two per channel).
+// twenty layers, for the same picture: each copy's share is rounded to a
+// level as the frame rounds a layer, and the sum saturates as the layers do.
+// Only the picture's filtering, done finer in a program than for a plain
+// textured layer, moves a pixel now and then by a few levels.
 #pragma once
 
 #include <map>

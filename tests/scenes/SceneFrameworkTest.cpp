@@ -462,11 +462,12 @@ void SetLens(double fovy, double nearPlane) {
 }
 
 // The one-pass echo draws the picture of the layers: each copy's share is
-// rounded once in the sum instead of once in the frame, so a pixel may move
-// by a few levels (more with more copies at full strength), but no more and
-// not on average. Copies the near plane clips away stay out of the sum; a
-// lens under which the farthest copy leaves part of the view uncovered gets
-// the layers. Either way the state after is the layers' own.
+// rounded to a level as the frame would round it, so only the filtering of
+// the picture, finer in a program than in a plain textured layer, moves a
+// pixel now and then by a few levels (more copies at full strength, more
+// chances), never on average. Copies the near plane clips away stay out of
+// the sum; a lens under which the farthest copy leaves part of the view
+// uncovered gets the layers. Either way the state after is the layers' own.
 TEST_F(SceneFrameworkTest, EchoPassDrawsThePictureOfTheLayers) {
     struct Case {
         const char* what;
@@ -478,10 +479,10 @@ TEST_F(SceneFrameworkTest, EchoPassDrawsThePictureOfTheLayers) {
         int maxLevels;
     };
     const Case cases[] = {
-        {"twenty full copies", 45.0, 0.5, 20, 0.1f, 1.0f, 0.05f, false, true, 12},
-        {"the near plane clips three copies", 45.0, 1.95, 20, 0.1f, 1.0f, 0.05f, false, true, 12},
+        {"twenty full copies", 45.0, 0.5, 20, 0.1f, 1.0f, 0.05f, false, true, 6},
+        {"the near plane clips three copies", 45.0, 1.95, 20, 0.1f, 1.0f, 0.05f, false, true, 6},
         {"ten faint copies of a lit patch", 45.0, 0.5, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f, true,
-         true, 4},
+         true, 1},
         {"a wide lens", 90.0, 0.5, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f, false, false, 0},
     };
     for (const Case& c : cases) {
@@ -530,7 +531,7 @@ TEST_F(SceneFrameworkTest, EchoPassDrawsThePictureOfTheLayers) {
             total += d;
         }
         EXPECT_LE(worst, c.maxLevels) << c.what;
-        EXPECT_LT(total / static_cast<double>(layers.frame.size()), 0.5) << c.what;
+        EXPECT_LT(total / static_cast<double>(layers.frame.size()), 0.05) << c.what;
         for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(one.modelview[k], layers.modelview[k]) << c.what;
         for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(one.colour[k], layers.colour[k]) << c.what;
         EXPECT_EQ(one.minFilter, GL_NEAREST) << c.what;
