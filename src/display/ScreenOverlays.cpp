@@ -63,18 +63,10 @@ void PictureQuad() {
     glEnd();
 }
 
-// The picture quad with the bound texture. Where the quad shows clearly more
-// than a pixel per texel both ways, every pixel magnifies the picture and
-// only the magnifying filter is ever used; the minifying one is set the same
-// while drawing, so the software renderer need not work out which of the
-// two applies at each pixel: the same picture, a sixth faster for a
-// full-screen layer. (The margin keeps away from one texel a pixel, where
-// the renderer's own rounding of the level of detail decides.)
+// The picture quad with the bound texture, drawn with only the magnifying
+// filter where it magnifies everywhere (a sixth faster for a full-screen
+// layer).
 void MagnifiedPictureQuad() {
-    constexpr double kMargin = 1.05;
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -84,16 +76,8 @@ void MagnifiedPictureQuad() {
     const bool projected =
         gluProject(-2.0, -1.5, -2.0, model, projection, viewport, &x0, &y0, &z) == GL_TRUE &&
         gluProject(2.0, 1.5, -2.0, model, projection, viewport, &x1, &y1, &z) == GL_TRUE;
-    const bool magnified = projected && width > 0 && height > 0 &&
-                           x1 - x0 >= kMargin * width && y1 - y0 >= kMargin * height;
-    GLint minFilter = GL_NEAREST, magFilter = GL_LINEAR;
-    if (magnified) {
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magFilter);
-    }
+    const MagnifiedOnly filter(projected ? x1 - x0 : 0.0, projected ? y1 - y0 : 0.0);
     PictureQuad();
-    if (magnified) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
 }
 
 // The untextured quad of the fades, wide enough for views up to 2:1.
@@ -107,6 +91,25 @@ void FadeQuad() {
 }
 
 }  // namespace
+
+MagnifiedOnly::MagnifiedOnly(double width, double height) {
+    constexpr double kMargin = 1.05;
+    GLint texelsWide = 0, texelsHigh = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texelsWide);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texelsHigh);
+    if (texelsWide <= 0 || texelsHigh <= 0 || width < kMargin * texelsWide ||
+        height < kMargin * texelsHigh)
+        return;
+    GLint magFilter = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter_);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magFilter);
+    switched_ = true;
+}
+
+MagnifiedOnly::~MagnifiedOnly() {
+    if (switched_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter_);
+}
 
 void FillScratchTable() {
     for (int i = 0; i < ScratchTableRecord::kScratches; ++i)

@@ -45,6 +45,26 @@ void DrawScreenQuad(const TextureTable& table, int slot, float brightness);
 // then y, then z.
 void DrawScreenQuadPlaced(const TextureTable& table, int slot, float brightness, float x, float y,
                           float z, float ax, float ay, float az);
+// While alive, the bound texture's minifying filter is set like its
+// magnifying one if its picture shows on screen `width` x `height` pixels,
+// clearly more than a pixel per texel both ways (5 % margin: near one texel a
+// pixel the renderer's own rounding of the level of detail decides). Every
+// pixel then magnifies the picture, so only the magnifying filter is ever
+// used, and the software renderer need not work out which of the two applies
+// at each pixel: the same picture for less time. The filter is put back at
+// the end.
+class MagnifiedOnly {
+public:
+    MagnifiedOnly(double width, double height);
+    ~MagnifiedOnly();
+    MagnifiedOnly(const MagnifiedOnly&) = delete;
+    MagnifiedOnly& operator=(const MagnifiedOnly&) = delete;
+
+private:
+    bool switched_ = false;
+    GLint minFilter_ = GL_NEAREST;
+};
+
 // Replaces the slot's level 0 by the frame buffer's lower-left width x height
 // pixels as RGB (bottom row first: t = 0 is the bottom of the frame).
 void CopyScreenToTexture(const TextureTable& table, int slot, int width, int height);

@@ -7,6 +7,7 @@
 #include "display/CutTransitions.h"
 #include "display/GLWindow.h"
 #include "display/SceneClock.h"
+#include "display/ScreenOverlays.h"
 
 namespace {
 
@@ -121,26 +122,18 @@ bool EchoPass::Draw(const TextureTable& table, int slot) const {
     BlendAdditive();
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, table[slot]);
-    // Every copy magnifies the picture when the smallest shows at least a
-    // pixel per texel; the minifying filter is then never used, and with it
-    // the same as the magnifying one the renderer skips choosing between
-    // them for each of the samples: the same picture in half the time.
-    GLint width = 0, height = 0, minFilter = GL_NEAREST;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    GLint magFilter = GL_LINEAR;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-    const bool magnified = right - left >= width && top - bottom >= height;
-    if (magnified) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magFilter);
-    glEnable(GL_FRAGMENT_PROGRAM_ARB);
-    ext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, kFirstShift + static_cast<float>(first) * step_);
-    CapturedPictureQuad(kPlane);
-    glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    if (magnified) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    {
+        // Every copy magnifies the picture when the smallest does: the
+        // program's many samples then skip choosing a filter (half the time).
+        const MagnifiedOnly filter(right - left, top - bottom);
+        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        ext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, kFirstShift + static_cast<float>(first) * step_);
+        CapturedPictureQuad(kPlane);
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    }
     // The layers leave the last copy's place and grey as the modelview and
     // the current colour, and what is drawn next may rely on them.
     const float lastCopy = static_cast<float>(count_ - 1);

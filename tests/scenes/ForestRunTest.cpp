@@ -174,13 +174,7 @@ std::vector<uint8_t> ReadFrame() {
     return rgb;
 }
 
-std::vector<uint8_t> ReadSlot(int slot) {
-    std::vector<uint8_t> rgb(512 * 512 * 3);
-    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-}
+std::vector<uint8_t> ReadSlot(int slot) { return showfix::ReadSlot(slot).rgb; }
 
 // A PNG as RGB rows, bottom row first like glReadPixels.
 std::vector<uint8_t> ReadPng(const std::string& path) {

@@ -228,22 +228,8 @@ TEST_F(TunnelRingsTest, TheBottomSinksIntoTheDarkFogAndTheTopStaysClear) {
 
 // ---- the scene and the design switch -------------------------------------------------
 
-// Slot `slot` as RGB bytes, with its size.
-struct SlotPicture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool operator==(const SlotPicture&) const = default;
-};
-SlotPicture ReadSlot(int slot) {
-    SlotPicture p;
-    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &p.width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &p.height);
-    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
-    return p;
-}
+using showfix::ReadSlot;
+using showfix::SlotPicture;
 
 class BlueSkyScene : public ::testing::Test {
 protected:
@@ -262,10 +248,7 @@ protected:
         man_ = std::make_unique<Mdk>("base/man/mfly.shd");
         DemoAssets.mfly = man_.get();
         // Slot 1 holds a mid-grey picture left by the scene before.
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        CopyScreenToTexture(MainTextures, 1, 512, 512);
+        showfix::GreySlot(1, 512, 0.5f);
         before_ = ReadSlot(1);
         ASSERT_EQ(before_.rgb[0], 128);
         g_frames = 0;

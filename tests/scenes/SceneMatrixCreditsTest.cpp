@@ -55,14 +55,8 @@ TEST(MatrixCredits, FloatingFramesClimbTwoSecondsApartAndWrap) {
     EXPECT_NEAR(FrameHeight(2.0f, 4), -8.5f, 1e-5f);
 }
 
-// Slot 1 as RGB bytes.
-std::vector<uint8_t> SlotPixels(int slot) {
-    std::vector<uint8_t> rgb(512 * 512 * 3);
-    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-}
+// A slot's RGB bytes.
+std::vector<uint8_t> SlotPixels(int slot) { return showfix::ReadSlot(slot).rgb; }
 
 class MatrixCreditsScene : public ::testing::Test {
 protected:
@@ -78,10 +72,7 @@ protected:
         DemoAssets.deformMesh = mesh_.get();
         TwistDeform::Init(mesh_.get());
         // Slot 1 holds a mid-grey picture left by the scene before.
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        CopyScreenToTexture(MainTextures, 1, 512, 512);
+        showfix::GreySlot(1, 512, 0.5f);
         before_ = SlotPixels(1);
         ASSERT_EQ(before_[0], 128);
         g_frames = 0;

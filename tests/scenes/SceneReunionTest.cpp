@@ -136,22 +136,15 @@ TEST(ReunionScene, SpiritGlowPassRunsWithTheDesignOnAndOff) {
         if (++g_reunionFrames == 3) g_abortFlag = true;
     });
     for (bool design : {false, true}) {
-        CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, 16);
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        CopyScreenToTexture(MainTextures, 16, 512, 512);
+        showfix::GreySlot(16, 512, 0.5f);
         DemoSettings.design = design;
         g_reunionFrames = 0;
         g_abortFlag = false;
         SceneReunion();
         EXPECT_EQ(g_reunionFrames, 3) << design;
-        GLint width = 0, height = 0;
-        glBindTexture(GL_TEXTURE_2D, MainTextures[16]);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        EXPECT_EQ(width, 256) << design;
-        EXPECT_EQ(height, 256) << design;
+        const showfix::SlotPicture glow = showfix::ReadSlot(16);
+        EXPECT_EQ(glow.width, 256) << design;
+        EXPECT_EQ(glow.height, 256) << design;
     }
     SetSceneFrameObserver(nullptr);
     g_abortFlag = false;

@@ -1,6 +1,7 @@
 #include "scenes/ShowFixture.h"
 
 #include "display/GLWindow.h"
+#include "display/ScreenOverlays.h"
 #include "display/LoadingConsole.h"
 #include "launcher/DemoSettings.h"
 #include "particles/PstFile.h"
@@ -8,6 +9,7 @@
 #include "world/WorldWriters.h"
 #include "support/GLTestContext.h"
 #include "text/Fonts.h"
+#include "textures/TextureTable.h"
 
 namespace showfix {
 
@@ -96,6 +98,25 @@ std::vector<std::string> ConsoleLines() {
         if (g_console->Line(i)[0] != '\0') lines.emplace_back(g_console->Line(i));
     }
     return lines;
+}
+
+SlotPicture ReadSlot(int slot) {
+    SlotPicture p;
+    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &p.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &p.height);
+    p.rgb.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
+    return p;
+}
+
+void GreySlot(int slot, int size, float grey) {
+    CreateEmptyTexture(MainTextures, size, size, 3, GL_RGB, slot);
+    glClearColor(grey, grey, grey, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    CopyScreenToTexture(MainTextures, slot, size, size);
 }
 
 }  // namespace showfix

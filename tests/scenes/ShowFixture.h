@@ -3,6 +3,7 @@
 // console and deterministic time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,17 @@ private:
 
 // The console's lines, oldest first, without the empty ones.
 std::vector<std::string> ConsoleLines();
+
+// A main-table slot read back: its size and RGB bytes, bottom row first.
+struct SlotPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool operator==(const SlotPicture&) const = default;
+};
+SlotPicture ReadSlot(int slot);
+
+// Slot `slot` holding a size x size picture of one grey (0..1), as a scene
+// before may have left it: the frame's corner cleared to it and copied.
+void GreySlot(int slot, int size, float grey);
 
 }  // namespace showfix
