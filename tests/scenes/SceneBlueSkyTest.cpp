@@ -236,9 +236,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(session_.Ready());
         DestroyLoadingConsole();  // the scenes play after the console has gone
-        for (int slot : {1, 15, 18}) CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, slot);
-        WriteFlatJpeg("base/picts/screen.jpg", 16, 16, 255, 255, 255);
-        LoadTexture(MainTextures, "base/picts/screen.jpg", 2);
+        showfix::FilmLookSlots();
         FillSlot(9, 90, 140, 230);   // the sky walls
         FillSlot(10, 200, 60, 20);   // their glow, unlike anything else here
         FillSlot(12, 255, 255, 255); // the picture

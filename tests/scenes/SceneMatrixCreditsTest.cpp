@@ -63,9 +63,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(session_.Ready());
         DestroyLoadingConsole();  // the scenes play after the console has gone
-        for (int slot : {1, 15, 18}) CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, slot);
-        WriteFlatJpeg("base/picts/screen.jpg", 16, 16, 255, 255, 255);
-        LoadTexture(MainTextures, "base/picts/screen.jpg", 2);
+        showfix::FilmLookSlots();
         LoadTexture(MainTextures, "base/picts/screen.jpg", 3);
         // An empty mesh: the trail pass still clears and copies.
         mesh_ = std::make_unique<Mesh>();

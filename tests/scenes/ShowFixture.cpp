@@ -111,6 +111,12 @@ SlotPicture ReadSlot(int slot) {
     return p;
 }
 
+void FilmLookSlots() {
+    for (int slot : {1, 15, 18}) CreateEmptyTexture(MainTextures, 512, 512, 3, GL_RGB, slot);
+    meshfix::WriteFlatJpeg("base/picts/screen.jpg", 16, 16, 255, 255, 255);
+    LoadTexture(MainTextures, "base/picts/screen.jpg", 2);
+}
+
 void GreySlot(int slot, int size, float grey) {
     CreateEmptyTexture(MainTextures, size, size, 3, GL_RGB, slot);
     glClearColor(grey, grey, grey, 1.0f);

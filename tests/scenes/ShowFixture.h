@@ -59,6 +59,11 @@ struct SlotPicture {
 };
 SlotPicture ReadSlot(int slot);
 
+// The film look's slots as a scene finds them: the 512 x 512 targets 1, 15
+// and 18 black, and a white vignette (base/picts/screen.jpg, written into
+// the current folder) in slot 2.
+void FilmLookSlots();
+
 // Slot `slot` holding a size x size picture of one grey (0..1), as a scene
 // before may have left it: the frame's corner cleared to it and copied.
 void GreySlot(int slot, int size, float grey);
