@@ -29,6 +29,12 @@ public:
     // Whether this GL runs fragment programs at all.
     bool Ready() const;
 
+    // The copies it was made for.
+    int Count() const { return count_; }
+    float Step() const { return step_; }
+    float StartLevel() const { return startLevel_; }
+    float Fall() const { return fall_; }
+
     // Adds every copy of the picture in `slot` over the current viewport (and
     // scissor, if on), leaving the state EchoLayers leaves: depth test on,
     // blending off, the picture bound, the last copy's place and grey as the

@@ -169,8 +169,11 @@ void DrawFilmLook(FilmOrder order, const SceneClock& clock,
     VignetteOverlay();
 }
 
-void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
-                float fall, const EchoPass* pass) {
+namespace {
+
+// The layers, or `pass` where one pass can stand for them.
+void DrawEcho(const TextureTable& table, int slot, int count, float step, float startLevel,
+              float fall, const EchoPass* pass) {
     if (pass && pass->Draw(table, slot)) return;
     BlendAdditive();
     glDisable(GL_DEPTH_TEST);
@@ -185,6 +188,17 @@ void EchoLayers(const TextureTable& table, int slot, int count, float step, floa
     }
     glEnable(GL_DEPTH_TEST);
     BlendOff();
+}
+
+}  // namespace
+
+void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
+                float fall) {
+    DrawEcho(table, slot, count, step, startLevel, fall, nullptr);
+}
+
+void EchoLayers(const TextureTable& table, int slot, const EchoPass& pass) {
+    DrawEcho(table, slot, pass.Count(), pass.Step(), pass.StartLevel(), pass.Fall(), &pass);
 }
 
 void LeftHalfPicture(int slot, float dx, float dy) {
@@ -274,10 +288,9 @@ void ReachOfBox(int lo, int hi, int size, double& from, double& to) {
     to = static_cast<double>(hi + 2) / size;
 }
 
-}  // namespace
-
-void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
-                float fall, const LitBox& lit, const EchoPass* pass) {
+// The lit-box layers, or `pass` over the copies' boxes.
+void DrawLitEcho(const TextureTable& table, int slot, int count, float step, float startLevel,
+                 float fall, const LitBox& lit, const EchoPass* pass) {
     if (lit.Empty()) {
         // Nothing to add: only the state the layers leave behind.
         glBindTexture(GL_TEXTURE_2D, table[slot]);
@@ -349,6 +362,17 @@ void EchoLayers(const TextureTable& table, int slot, int count, float step, floa
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     BlendOff();
+}
+
+}  // namespace
+
+void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
+                float fall, const LitBox& lit) {
+    DrawLitEcho(table, slot, count, step, startLevel, fall, lit, nullptr);
+}
+
+void EchoLayers(const TextureTable& table, int slot, const EchoPass& pass, const LitBox& lit) {
+    DrawLitEcho(table, slot, pass.Count(), pass.Step(), pass.StartLevel(), pass.Fall(), lit, &pass);
 }
 
 void DrawCaptions(std::span<const SceneCaption> captions, const SceneClock& clock) {

@@ -42,10 +42,12 @@ void DrawFilmLook(FilmOrder order, const SceneClock& clock,
 // `count` additive copies of a captured picture (t = 0 at the bottom) on the
 // picture plane, copy i moved toward the viewer by i x step and drawn in grey
 // startLevel - i x fall. Depth test off and the modelview reset while
-// drawing; depth test on and blending off after. With a `pass` made for the
-// same copies, they are drawn in one pass where it can stand for them.
+// drawing; depth test on and blending off after.
 void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
-                float fall, const EchoPass* pass = nullptr);
+                float fall);
+// The copies `pass` was made for: in that one pass where it can stand for
+// them, else as the layers.
+void EchoLayers(const TextureTable& table, int slot, const EchoPass& pass);
 
 // A picture slot multiplied over the left half of the frame (the left half of
 // the picture, top row at the top), moved by (dx, dy) on the picture plane.
@@ -76,7 +78,8 @@ LitBox FindLitBox(int width, int height);
 // picture for a fraction of the fill, which on a software renderer is most of
 // the cost of a full-screen layer.
 void EchoLayers(const TextureTable& table, int slot, int count, float step, float startLevel,
-                float fall, const LitBox& lit, const EchoPass* pass = nullptr);
+                float fall, const LitBox& lit);
+void EchoLayers(const TextureTable& table, int slot, const EchoPass& pass, const LitBox& lit);
 
 enum class CaptionStyle { Flip, Slide, TypeTop, TypeBottom };
 

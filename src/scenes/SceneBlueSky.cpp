@@ -177,8 +177,7 @@ void SceneBlueSky() {
         const float t = clock.elapsed;
         TunnelRings(kWallSlot, t);
         if (DemoSettings.design) {
-            EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall,
-                       &glowPass);
+            EchoLayers(MainTextures, kGlowSlot, glowPass);
             glColor3f(1.0f, 1.0f, 1.0f);
         }
         FlyingMan(man, clock);

@@ -59,9 +59,14 @@ const CVector kInsetOffset{-3.5f, 2.0f, -7.0f};
 CCamera& DeathCamera() { return *DemoAssets.deathCamera; }
 Mesh& Room() { return *DemoAssets.deathMesh; }
 
-// The soul's glow from slot 16, whose lit part is `soul`.
+// The soul's glow from slot 16, whose lit part is `soul`: in one pass where
+// one was made for it, else as layers.
 void SoulGlow(const LitBox& soul, const EchoPass* pass) {
-    EchoLayers(MainTextures, kSoulSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, soul, pass);
+    if (pass) {
+        EchoLayers(MainTextures, kSoulSlot, *pass, soul);
+    } else {
+        EchoLayers(MainTextures, kSoulSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, soul);
+    }
 }
 
 // The soul alone on the cleared 256 x 256 corner, copied into slot 16.

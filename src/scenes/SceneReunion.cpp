@@ -111,8 +111,7 @@ void Spirit(const CCamera& camera, SceneClock& clock, const LitBox& glow, const 
         sparks.emissionRate = 0.0f;
     } else {
         SpiritGhost(spirit, t, true);
-        EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, glow,
-                   &glowPass);
+        EchoLayers(MainTextures, kGlowSlot, glowPass, glow);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         camera.Look();

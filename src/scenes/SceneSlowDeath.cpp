@@ -134,8 +134,7 @@ void SlowDeathActors(const SceneClock& clock, slowdeath::Actors& actors, const L
     } else {
         BurningHead(*DemoAssets.head, p, actors.Rotation(), t);
         SetSceneProjection(kOverlayLens);
-        EchoLayers(MainTextures, kGlowSlot, kGlowCopies, kGlowStep, kGlowLevel, kGlowFall, glow,
-                   &glowPass);
+        EchoLayers(MainTextures, kGlowSlot, glowPass, glow);
     }
 }
 

@@ -496,10 +496,14 @@ TEST_F(SceneFrameworkTest, EchoPassDrawsThePictureOfTheLayers) {
         }
         SetLens(c.fovy, c.nearPlane);
         auto draw = [&](const EchoPass* with) {
-            if (c.litPatch) {
-                EchoLayers(MainTextures, 16, c.count, c.step, c.level, c.fall, lit, with);
+            if (c.litPatch && with) {
+                EchoLayers(MainTextures, 16, *with, lit);
+            } else if (c.litPatch) {
+                EchoLayers(MainTextures, 16, c.count, c.step, c.level, c.fall, lit);
+            } else if (with) {
+                EchoLayers(MainTextures, 16, *with);
             } else {
-                EchoLayers(MainTextures, 16, c.count, c.step, c.level, c.fall, with);
+                EchoLayers(MainTextures, 16, c.count, c.step, c.level, c.fall);
             }
         };
         struct After {
