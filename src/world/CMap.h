@@ -53,7 +53,12 @@ public:
     void FollowGround();
     void KeepAboveGround();
     void CullObjects();
+    // The ground, then what stands on it (objects, water, the lens flare).
     void DrawTerrain();
+    // The ground under the view wedge; false when the wedge is empty, and
+    // nothing stands on the ground then.
+    bool DrawGround();
+    void DrawOnGround();
     void DrawColumn(int a, int b, int c);
     void DrawObjects();
     void DrawWater();

@@ -1,6 +1,6 @@
 // One frame of a terrain world from the map's own camera: the ground clamp,
-// the sky, the terrain under the view wedge, the placed objects, the water
-// and the sun's lens flare.
+// the terrain under the view wedge, the sky behind it, the placed objects,
+// the water and the sun's lens flare.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +37,62 @@ inline bool HalfIsWhole(float v) {
     return std::floor(half) == half;
 }
 
+// What the sky reads of the GL state that drawing the ground changes. Taken
+// where the sky's turn comes in the frame and put back for it, so that the
+// sky drawn after the ground sees what it saw when it came first; taken
+// again before the sky and put back after it, so that what follows the
+// ground sees what it saw.
+struct SkySetting {
+    GLfloat texture[16] = {};
+    GLfloat colour[4] = {};
+    GLfloat fogCoord = 0.0f;
+    GLfloat fogColour[4] = {};
+    GLfloat fogStart = 0.0f;
+    GLfloat fogEnd = 1.0f;
+    GLint fogMode = GL_EXP;
+    GLint fogSource = GL_FRAGMENT_DEPTH_EXT;
+    GLint unit = GL_TEXTURE0_ARB;
+    GLint boundTexture = 0;
+    GLboolean fog = GL_FALSE;
+    GLboolean texturing = GL_FALSE;
+
+    // The state as it stands (the matrix mode is the modelview's, which the
+    // frame keeps on its stack).
+    static SkySetting Now() {
+        SkySetting s;
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &s.unit);
+        glGetFloatv(GL_TEXTURE_MATRIX, s.texture);
+        glGetFloatv(GL_CURRENT_COLOR, s.colour);
+        glGetFloatv(GL_CURRENT_FOG_COORDINATE_EXT, &s.fogCoord);
+        glGetFloatv(GL_FOG_COLOR, s.fogColour);
+        glGetFloatv(GL_FOG_START, &s.fogStart);
+        glGetFloatv(GL_FOG_END, &s.fogEnd);
+        glGetIntegerv(GL_FOG_MODE, &s.fogMode);
+        glGetIntegerv(GL_FOG_COORDINATE_SOURCE_EXT, &s.fogSource);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.boundTexture);
+        s.fog = glIsEnabled(GL_FOG);
+        s.texturing = glIsEnabled(GL_TEXTURE_2D);
+        return s;
+    }
+
+    void Apply() const {
+        if (ext::glActiveTextureARB) ext::glActiveTextureARB(static_cast<GLenum>(unit));
+        glMatrixMode(GL_TEXTURE);
+        glLoadMatrixf(texture);
+        glMatrixMode(GL_MODELVIEW);
+        glColor4fv(colour);
+        if (ext::glFogCoordfEXT) ext::glFogCoordfEXT(fogCoord);
+        glFogfv(GL_FOG_COLOR, fogColour);
+        glFogf(GL_FOG_START, fogStart);
+        glFogf(GL_FOG_END, fogEnd);
+        glFogi(GL_FOG_MODE, fogMode);
+        glFogi(GL_FOG_COORDINATE_SOURCE_EXT, fogSource);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+        fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
+        texturing ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    }
+};
+
 struct WedgePoint {
     float u = 0.0f;  // z / cellSize
     float v = 0.0f;  // x / cellSize
@@ -56,12 +112,30 @@ void CMap::Draw() {
     camera->Look();
     frustum.Update();
     CullObjects();
+    // The sky's turn comes first, but it is drawn once the ground is down,
+    // behind it: the same picture, and the ground's pixels are shaded once
+    // instead of twice. (The frame's depth buffer is clear when a map is
+    // drawn.) The ground is drawn with the matrix and the switches the sky
+    // leaves behind, the sky with those the frame came in with; its matrix
+    // waits on the stack meanwhile.
     const CVector eye = camera->eye;
     glTranslatef(eye.x, eye.y, eye.z);
-    skyBox->Draw();
+    const SkySetting sky = SkySetting::Now();
+    glPushMatrix();
+    CSkyBox::TurnAsDrawn();
     glTranslatef(-eye.x, -eye.y, -eye.z);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    skyBox->PlaceSun();
     if (skyBox->sunShadowEachFrame) UpdateSunShadow();
-    DrawTerrain();
+    const bool ground = DrawGround();
+    const SkySetting after = SkySetting::Now();
+    glPopMatrix();
+    sky.Apply();
+    skyBox->Draw(CSkyBox::Cover::BehindDrawn);
+    glTranslatef(-eye.x, -eye.y, -eye.z);
+    after.Apply();
+    if (ground) DrawOnGround();
 }
 
 void CMap::FollowGround() {
@@ -162,6 +236,10 @@ bool CMap::ScanWedge(ColumnVisitor visit) {
 // ---- terrain -----------------------------------------------------------------
 
 void CMap::DrawTerrain() {
+    if (DrawGround()) DrawOnGround();
+}
+
+bool CMap::DrawGround() {
     if (fogEnabled) {
         glEnable(GL_FOG);
         glFogi(GL_FOG_MODE, GL_LINEAR);
@@ -179,8 +257,10 @@ void CMap::DrawTerrain() {
     glScalef(repeat, repeat, 1.0f);
     glMatrixMode(GL_MODELVIEW);
 
-    if (!ScanWedge(&CMap::DrawColumn)) return;
+    return ScanWedge(&CMap::DrawColumn);
+}
 
+void CMap::DrawOnGround() {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

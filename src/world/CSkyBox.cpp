@@ -41,15 +41,44 @@ CSkyBox::CSkyBox(WorldFile& mapFile) {
 
 CSkyBox::~CSkyBox() { ConsoleLog("- Freeing CSkyBox"); }
 
-void CSkyBox::Draw() {
-    glDisable(GL_DEPTH_TEST);
+void CSkyBox::Draw(Cover cover) {
+    GLint depthFunc = GL_LESS;
+    GLfloat depthRange[2] = {0.0f, 1.0f};
+    GLboolean depthWrites = GL_TRUE;
+    if (cover == Cover::BehindDrawn) {
+        // Every sky fragment lies at the far end of the depth range and
+        // passes only where nothing has been drawn since the clear.
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+        glGetFloatv(GL_DEPTH_RANGE, depthRange);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_EQUAL);
+        glDepthRange(1.0, 1.0);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
     DrawDome(domeTexture[0], 1.0f);
     glRotatef(-45.0f, 0.0f, 1.0f, 0.0f);
-    glDisable(GL_DEPTH_TEST);
     DrawClouds(0.8f, ScrollOffset(0.00004));
     DrawClouds(0.7f, ScrollOffset(0.00007));
-    DrawSun();
+    DrawSun(cover);
+    if (cover == Cover::BehindDrawn) {
+        glDepthFunc(static_cast<GLenum>(depthFunc));
+        glDepthRange(depthRange[0], depthRange[1]);
+        glDepthMask(depthWrites);
+    }
+    glEnable(GL_DEPTH_TEST);
+}
+
+void CSkyBox::TurnAsDrawn() {
+    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+    glRotatef(-45.0f, 0.0f, 1.0f, 0.0f);
+}
+
+void CSkyBox::PlaceSun() {
+    sunPosition = CVector(std::cos(sunAngle) * 100.0f, std::sin(sunAngle) * 100.0f, 0.0f);
 }
 
 namespace {
@@ -94,14 +123,24 @@ void CSkyBox::DrawClouds(float brightness, float offset) {
     glDisable(GL_BLEND);
 }
 
-void CSkyBox::DrawSun() {
-    sunPosition = CVector(std::cos(sunAngle) * 100.0f, std::sin(sunAngle) * 100.0f, 0.0f);
+void CSkyBox::DrawSun(Cover cover) {
+    PlaceSun();
     glColor3f(1.0f, 1.0f, 1.0f);
-    DrawSprite(spriteTextures, kSpriteSun, sunPosition.x, sunPosition.y, sunPosition.z, 2.5f);
+    if (cover == Cover::BehindDrawn) {
+        DrawSpriteQuad(spriteTextures, kSpriteSun, sunPosition.x, sunPosition.y, sunPosition.z, 2.5f);
+    } else {
+        DrawSprite(spriteTextures, kSpriteSun, sunPosition.x, sunPosition.y, sunPosition.z, 2.5f);
+    }
     glColor3f(1.0f, 1.0f, 1.0f);
 }
 
 void DrawSprite(const TextureTable& textures, int slot, float x, float y, float z, float size) {
+    glDisable(GL_DEPTH_TEST);
+    DrawSpriteQuad(textures, slot, x, y, z, size);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void DrawSpriteQuad(const TextureTable& textures, int slot, float x, float y, float z, float size) {
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     const CVector right = CVector(m[0], m[4], m[8]) * size;
@@ -109,7 +148,6 @@ void DrawSprite(const TextureTable& textures, int slot, float x, float y, float 
     const CVector p(x, y, z);
     glBlendFunc(GL_ONE, GL_ONE);
     glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, slot >= 0 && slot < textures.Size() ? textures[slot] : 0);
     const CVector a = p - up - right;
@@ -127,5 +165,4 @@ void DrawSprite(const TextureTable& textures, int slot, float x, float y, float 
     glVertex3f(d.x, d.y, d.z);
     glEnd();
     glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
 }

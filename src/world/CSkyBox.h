@@ -26,16 +26,30 @@ public:
     CSkyBox(const CSkyBox&) = delete;
     CSkyBox& operator=(const CSkyBox&) = delete;
 
+    // Where the sky shows. Everywhere: over the whole frame, depth testing
+    // off, as the first thing of a frame. BehindDrawn: only where the depth
+    // buffer still holds the clear value, so that drawn after the opaque
+    // ground it gives the same picture as drawn first, while the renderer
+    // skips shading what the ground covers.
+    enum class Cover { Everywhere, BehindDrawn };
+
     // Dome, clouds and sun around the origin of the current modelview (the
-    // caller has moved it to the eye). Depth testing is on again afterwards.
-    void Draw();
+    // caller has moved it to the eye). Depth testing is on again afterwards,
+    // with the depth function, range and write mask as they were.
+    void Draw(Cover cover = Cover::Everywhere);
+    // The turns Draw leaves on the modelview: the dome's 45 degrees about y
+    // and back, which in floats is not quite where it started.
+    static void TurnAsDrawn();
+    // Sets sunPosition from sunAngle (every Draw does it too).
+    void PlaceSun();
     // The dome with colour b and alpha 1 - b over what lies behind it.
     void DrawDome(GLuint texture, float brightness);
     // One additive cloud layer, its texture at half scale shifted by `offset`
     // along both axes.
     void DrawClouds(float brightness, float offset);
-    // The sun sprite, 100 units from the eye at sunAngle above the +x horizon.
-    void DrawSun();
+    // The sun sprite, 100 units from the eye at sunAngle above the +x horizon,
+    // over the sky drawn before it.
+    void DrawSun(Cover cover);
 
     TextureTable cloudTexture{1};
     TextureTable domeTexture{1};
@@ -57,3 +71,6 @@ private:
 // additively without depth test in the current colour with the texture of
 // the given slot. Depth testing is on and blending off afterwards.
 void DrawSprite(const TextureTable& textures, int slot, float x, float y, float z, float size);
+// The same square under the depth test as it stands. Blending is off
+// afterwards.
+void DrawSpriteQuad(const TextureTable& textures, int slot, float x, float y, float z, float size);

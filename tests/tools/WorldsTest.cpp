@@ -18,10 +18,12 @@
 #include "content/Pack.h"
 #include "content/WorldKit.h"
 #include "content/Worlds.h"
+#include "display/GLWindow.h"
 #include "launcher/EngineDefaults.h"
 #include "particles/CPart_System.h"
 #include "platform/GL.h"
 #include "platform/Platform.h"
+#include "platform/Time.h"
 #include "support/GLTestContext.h"
 #include "support/TestFiles.h"
 #include "world/CMap.h"
@@ -243,23 +245,31 @@ TEST(WorldsPack, EveryWorldAndParticleSystemLoadsWithoutAMessage) {
 
 // Clears to `clear`, draws the map from `eye` toward `target` with a 45
 // degree view and returns the frame's RGBA pixels, bottom row first.
-std::vector<uint8_t> DrawView(CMap& map, const CVector& eye, const CVector& target, const CVector& clear) {
+void SetTestView() {
     glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(45, static_cast<double>(kTestWindowWidth) / kTestWindowHeight, 2, 1500);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+std::vector<uint8_t> ReadTestView() {
+    glFinish();
+    std::vector<uint8_t> px(static_cast<size_t>(kTestWindowWidth) * kTestWindowHeight * 4);
+    glReadPixels(0, 0, kTestWindowWidth, kTestWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+std::vector<uint8_t> DrawView(CMap& map, const CVector& eye, const CVector& target, const CVector& clear) {
+    SetTestView();
     glClearColor(clear.x, clear.y, clear.z, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
     map.camera->groundMode = 0;
     map.camera->Set(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
     map.Draw();
-    glFinish();
-    std::vector<uint8_t> px(static_cast<size_t>(kTestWindowWidth) * kTestWindowHeight * 4);
-    glReadPixels(0, 0, kTestWindowWidth, kTestWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
+    return ReadTestView();
 }
 
 // Draws the map from `eye` toward `target` and checks the frame: no pixel of
@@ -321,6 +331,81 @@ void DrawEveryWorld() {
 TEST(WorldsPack, EachWorldDrawsGroundBelowTheHorizonAndSkyAbove) {
     ASSERT_FALSE(WorldFolder().empty());
     EXPECT_EXIT(DrawEveryWorld(), testing::ExitedWithCode(kAllGood), "");
+}
+
+// The frame as it was drawn when the sky came first and the ground covered
+// it: the map's own steps in that order.
+std::vector<uint8_t> DrawSkyFirst(CMap& map, const CVector& eye, const CVector& target) {
+    SetTestView();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    map.camera->groundMode = 0;
+    map.camera->Set(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
+    map.KeepAboveGround();
+    glLoadIdentity();
+    map.camera->Look();
+    map.frustum.Update();
+    map.CullObjects();
+    const CVector at = map.camera->eye;
+    glTranslatef(at.x, at.y, at.z);
+    map.skyBox->Draw();
+    glTranslatef(-at.x, -at.y, -at.z);
+    if (map.skyBox->sunShadowEachFrame) map.UpdateSunShadow();
+    map.DrawTerrain();
+    return ReadTestView();
+}
+
+// Each world from the ground and from above, with the GL as a frame leaves
+// it and with fog, a texture matrix and untextured drawing left switched on
+// before the map: the map's frame (the sky behind the ground) must be the
+// sky-first frame, pixel for pixel.
+bool SkyBehindMatchesSkyFirst(CMap& map, const CVector& eye, const CVector& target, const std::string& name) {
+    bool ok = true;
+    for (const bool odd : {false, true}) {
+        auto enter = [&] {
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+            if (odd) glScalef(3, 3, 1);
+            glMatrixMode(GL_MODELVIEW);
+            odd ? glEnable(GL_FOG) : glDisable(GL_FOG);
+            odd ? glDisable(GL_TEXTURE_2D) : glEnable(GL_TEXTURE_2D);
+            glFogi(GL_FOG_MODE, GL_LINEAR);
+            glFogf(GL_FOG_START, 0);
+            glFogf(GL_FOG_END, 100);
+            glFogi(GL_FOG_COORDINATE_SOURCE_EXT, GL_FOG_COORDINATE_EXT);
+            if (ext::glFogCoordfEXT) ext::glFogCoordfEXT(odd ? 60.0f : 0.0f);
+        };
+        enter();
+        const std::vector<uint8_t> first = DrawSkyFirst(map, eye, target);
+        enter();
+        const std::vector<uint8_t> behind = DrawView(map, eye, target, CVector(0, 0, 0));
+        size_t differ = 0;
+        for (size_t i = 0; i < first.size(); ++i) differ += first[i] != behind[i];
+        ok = Check(differ == 0, name + (odd ? " (odd state)" : "") + ": " + std::to_string(differ) +
+                                    " channels differ from the sky-first frame") && ok;
+    }
+    return ok;
+}
+
+void CompareEveryWorld() {
+    EnterWorldFolder();
+    platform::UseFixedFrameRate(30);  // the clouds hold still between the two frames
+    bool ok = true;
+    const std::vector<std::string> maps = content::WorldMapFiles();
+    const char* names[] = {"forest", "paradise", "valley"};
+    for (size_t m = 0; m < maps.size() && m < 3; ++m) {
+        CMap map(maps[m].c_str());
+        const float c = static_cast<float>(map.gridSize * map.cellSize) / 2.0f;
+        const float g = map.GroundHeight(c, c);
+        // Across the ground toward the horizon, and down from high above.
+        ok = SkyBehindMatchesSkyFirst(map, {c, g + 40, c}, {c + 400, g + 60, c + 300}, names[m]) && ok;
+        ok = SkyBehindMatchesSkyFirst(map, {c, g + 500, c}, {c + 500, g + 300, c}, names[m]) && ok;
+    }
+    Finish(ok);
+}
+
+TEST(WorldsPack, SkyDrawnBehindTheGroundGivesTheSkyFirstFrame) {
+    ASSERT_FALSE(WorldFolder().empty());
+    EXPECT_EXIT(CompareEveryWorld(), testing::ExitedWithCode(kAllGood), "");
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(WorldSky, SunStandsAtItsAngleAboveTheXAxis) {
                  {1.0f, CVector(54.030231f, 84.147098f, 0)}};
     for (const auto& c : cases) {
         sky.sunAngle = c.angle;
-        sky.DrawSun();
+        sky.DrawSun(CSkyBox::Cover::Everywhere);
         meshfix::ExpectNear(sky.sunPosition, c.position, 1e-4f);
     }
 }
