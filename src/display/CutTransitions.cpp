@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/PictureRect.h"
 #include "display/ScreenOverlays.h"
 #include "launcher/DemoSettings.h"
 #include "platform/GL.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr float kPlaneZ = -3.6f;
 
 void SetScreenViewport() {
-    glViewport(0, 0, DemoSettings.width, DemoSettings.height);
-    SetFrameViewport(DemoSettings.width, DemoSettings.height);
+    UseScreenFrameViewport();
+    SetPictureViewport();
 }
 
 // The colour of a strip edge at level v: the fade-layer rule per vertex.
@@ -93,15 +94,22 @@ void SetFrameViewport(int width, int height) {
     CutList.viewportHeight = height;
 }
 
-int FrameViewportWidth() {
-    return CutList.viewportWidth > 0 ? CutList.viewportWidth : DemoSettings.width;
+void UseScreenFrameViewport() { SetFrameViewport(0, 0); }
+
+PictureRect FrameViewport() {
+    if (CutList.viewportWidth > 0 && CutList.viewportHeight > 0)
+        return {0, 0, CutList.viewportWidth, CutList.viewportHeight};
+    return ScreenPicture();
 }
 
-int FrameViewportHeight() {
-    return CutList.viewportHeight > 0 ? CutList.viewportHeight : DemoSettings.height;
-}
+int FrameViewportWidth() { return FrameViewport().width; }
 
-void RestoreFrameViewport() { glViewport(0, 0, FrameViewportWidth(), FrameViewportHeight()); }
+int FrameViewportHeight() { return FrameViewport().height; }
+
+void RestoreFrameViewport() {
+    const PictureRect r = FrameViewport();
+    glViewport(r.x, r.y, r.width, r.height);
+}
 
 float WipeRamp(float edge, float front) {
     if (edge < front - 1.0f) return 0.0f;
@@ -119,7 +127,7 @@ void ResetCuts(int count, float transitionLength) {
     CutList.transitionLength = transitionLength;
     CutList.capturing = false;
     CutList.captured = false;
-    SetFrameViewport(DemoSettings.width, DemoSettings.height);
+    UseScreenFrameViewport();
 }
 
 void BeginCutCapture() {

@@ -35,8 +35,9 @@ struct CutListRecord {
     float transitionLength = 0.0f; // seconds, the same for every cut of the scene
     bool capturing = false;        // this frame is drawn into the 512 x 512 corner
     bool captured = false;         // last frame was a capture; its cut is still to be marked
-    // The viewport the current frame is drawn with (0: not set yet, the
-    // DemoSettings size applies).
+    // The viewport size the current frame is drawn with when it is drawn
+    // off the screen's picture (from the window's corner); 0: the screen's
+    // picture (PictureRect.h).
     int viewportWidth = 0;
     int viewportHeight = 0;
     float previousElapsed = 0.0f;  // the scene clock's time in the previous frame
@@ -48,7 +49,7 @@ extern CutListRecord CutList;
 // Starts a new list of `count` cuts (at most 40: a longer list keeps its
 // first 40) with the given transition length; the scene writes the times and
 // kinds right after. Clears every done flag and the capture state
-// and sets the frame viewport to the screen size.
+// and sets the frame viewport to the screen's picture.
 void ResetCuts(int count, float transitionLength);
 // At the start of a frame: the first cut reached and not yet captured sets
 // the clock's elapsed time back to the previous frame's and starts a capture;
@@ -61,7 +62,7 @@ void BeginCutCapture();
 // the time for the next CheckCuts.
 void DrawCutTransitions(const SceneClock& clock);
 // True: present this frame. False: this was a capture frame, now copied into
-// slot 15; the viewport is back at the screen size and the scene skips its
+// slot 15; the viewport is back on the screen's picture and the scene skips its
 // film layers, captions and present.
 bool FinishCutFrame();
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/PictureRect.h"
 #include "launcher/DemoSettings.h"
 
 bool g_abortFlag = false;
@@ -51,7 +52,16 @@ void SetFullscreenMode(int width, int height) {
 bool CreateGLWindow(const char* title, int width, int height, bool fullscreen) {
     g_gl = GLWindowState{};
     g_gl.fullscreen = fullscreen;
-    if (fullscreen) SetFullscreenMode(width, height);
+    // Desktop fullscreen keeps the display as it is: no mode to look for.
+    const bool desktop = fullscreen && DemoSettings.desktop;
+    if (fullscreen && !desktop) SetFullscreenMode(width, height);
+    // Made at the desktop's size from the start, so the frame buffer has it
+    // from the first frame on.
+    platform::DisplayMode current;
+    if (desktop && platform::GetCurrentDisplayMode(current)) {
+        width = current.width;
+        height = current.height;
+    }
 
     platform::WindowDesc desc;
     desc.title = title;
@@ -60,6 +70,7 @@ bool CreateGLWindow(const char* title, int width, int height, bool fullscreen) {
     desc.width = width;
     desc.height = height;
     desc.fullscreen = fullscreen && g_gl.modeWanted;
+    desc.desktopFullscreen = desktop;
     // Without the display mode the show goes on in a bare window of the
     // requested size at the current resolution.
     desc.borderless = fullscreen;
@@ -115,10 +126,13 @@ bool InitGL() {
 
 void ResizeGLScene(int width, int height) {
     if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
+    // The picture's rectangle in a window of this size: the whole window when
+    // stretched or 4:3.
+    const PictureRect picture = FitPicture(width, height, DemoSettings.stretch);
+    glViewport(picture.x, picture.y, picture.width, picture.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 0.5, 2000.0);
+    gluPerspective(45.0, picture.Aspect(), 0.5, 2000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -22,7 +22,8 @@ extern PFNGLBINDPROGRAMARBPROC glBindProgramARB;
 extern PFNGLPROGRAMSTRINGARBPROC glProgramStringARB;
 }  // namespace ext
 
-// Creates and shows the window (switching the display in fullscreen); false
+// Creates and shows the window (switching the display in fullscreen, or
+// covering it at the desktop's resolution with DemoSettings.desktop); false
 // when no window could be made.
 bool CreateGLWindow(const char* title, int width, int height, bool fullscreen);
 void SetFullscreenMode(int width, int height);
@@ -31,6 +32,8 @@ void SetFullscreenMode(int width, int height);
 bool InitGL();
 void CreateGLContext(int width, int height);
 bool SetupPixelFormat();
+// Viewport on the picture's rectangle in a window of this size
+// (PictureRect.h) and the 45-degree projection of its aspect.
 void ResizeGLScene(int width, int height);
 bool InitExtensions();
 // Whole-word test of a line-feed separated extension list.

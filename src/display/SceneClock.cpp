@@ -4,6 +4,7 @@
 
 #include "display/GLWindow.h"
 #include "display/LoadingConsole.h"
+#include "display/PictureRect.h"
 #include "display/Screenshots.h"
 #include "display/ShowRecorder.h"
 #include "platform/GL.h"
@@ -33,6 +34,7 @@ void ClearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 void PresentFrame() {
     DrawLoadingConsole();
+    ClearPictureBars();
     CaptureDueScreenshots();
     RecordPresentedFrame();
     SwapGLWindow();

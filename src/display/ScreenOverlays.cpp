@@ -215,7 +215,7 @@ void BuildGrainTexture(int points) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kGrainSize, kGrainSize, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                  texels.data());
-    glViewport(0, 0, FrameViewportWidth(), FrameViewportHeight());
+    RestoreFrameViewport();
     ClearFrame();
 }
 

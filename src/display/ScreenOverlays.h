@@ -6,6 +6,7 @@
 // changes the projection.
 #pragma once
 
+#include "display/PictureRect.h"
 #include "display/SceneClock.h"
 #include "textures/TextureTable.h"
 
@@ -24,14 +25,16 @@ extern ScratchTableRecord ScratchTable;
 // speed i = (Rand() % 100) / 100 + 0.1 for i = 0..1999 in order; count = 600.
 void FillScratchTable();
 
-// The viewport the current frame is drawn with: the screen size, or 512 x 512
-// during a cut's capture frame. It is kept in the cut list (CutTransitions.h),
-// which sets it; until a scene resets its cuts it follows the DemoSettings
-// size.
+// The viewport the current frame is drawn with: the screen's picture
+// (PictureRect.h), or 512 x 512 from the window's corner during a cut's
+// capture frame. It is kept in the cut list (CutTransitions.h), which sets
+// it; until a scene resets its cuts it is the screen's picture.
 void SetFrameViewport(int width, int height);
+void UseScreenFrameViewport();
+PictureRect FrameViewport();
 int FrameViewportWidth();
 int FrameViewportHeight();
-// glViewport back to that size after an off-screen pass.
+// glViewport back to it after an off-screen pass.
 void RestoreFrameViewport();
 
 // Blending and colour for a picture layer at a fade level (clamped to 0..1):

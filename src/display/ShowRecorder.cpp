@@ -17,6 +17,7 @@
 
 #include "display/GLWindow.h"
 #include "display/MovieWriter.h"
+#include "display/PictureRect.h"
 #include "music/Music.h"
 #include "music/MusicRenderer.h"
 #include "platform/GL.h"
@@ -132,15 +133,16 @@ void EncodeLoop(Recording* r) {
     }
 }
 
-// The frame buffer's picture at the recording's size: the window's size
-// when the recording started. A window resized since is cut to that size at
-// the top and right, or filled out with black.
+// The screen's picture (without the bars around it: players add their own)
+// at the recording's size: the picture's size when the recording started. A
+// picture resized since is cut to that size at the top and right, or filled
+// out with black.
 void ReadFrame(Recording& r, Capture& capture) {
     const int width = r.format.width;
     const int height = r.format.height;
     capture.pixels.resize(static_cast<size_t>(width) * height * 4);
-    int clientWidth = 0, clientHeight = 0;
-    GetGLClientSize(clientWidth, clientHeight);
+    const PictureRect picture = ScreenPicture();
+    const int clientWidth = picture.width, clientHeight = picture.height;
 
     GLint readBuffer = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
@@ -149,13 +151,14 @@ void ReadFrame(Recording& r, Capture& capture) {
     // read is a plain copy. Rows of 4-byte pixels need no padding at the
     // default pack alignment of 4.
     if (clientWidth == width && clientHeight == height) {
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, capture.pixels.data());
+        glReadPixels(picture.x, picture.y, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+                     capture.pixels.data());
     } else {
         std::fill(capture.pixels.begin(), capture.pixels.end(), 0);
         if (clientWidth > 0 && clientHeight > 0) {
             r.resized.resize(static_cast<size_t>(clientWidth) * clientHeight * 4);
-            glReadPixels(0, 0, clientWidth, clientHeight, GL_BGRA, GL_UNSIGNED_BYTE,
-                         r.resized.data());
+            glReadPixels(picture.x, picture.y, clientWidth, clientHeight, GL_BGRA,
+                         GL_UNSIGNED_BYTE, r.resized.data());
             const int rows = std::min(height, clientHeight);
             const size_t bytes = static_cast<size_t>(std::min(width, clientWidth)) * 4;
             for (int y = 0; y < rows; ++y)
@@ -226,8 +229,8 @@ void StartRecording(double showSeconds) {
     Recording& r = *g_recording;
     r.started = true;
     r.showSeconds = showSeconds;
-    int width = 0, height = 0;
-    GetGLClientSize(width, height);
+    const PictureRect picture = ScreenPicture();
+    const int width = picture.width, height = picture.height;
     // 4:2:0 pictures have even sizes: an odd last row or column is left out.
     r.format.width = width & ~1;
     r.format.height = height & ~1;

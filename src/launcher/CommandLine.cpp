@@ -55,6 +55,10 @@ const char* UsageText() {
            "  --skip-launcher       start at once with the default settings\n"
            "  --windowed            play in a window\n"
            "  --fullscreen          play fullscreen (switches the display mode)\n"
+           "  --desktop             play fullscreen at the desktop's own resolution\n"
+           "                        (no mode change), the 4:3 picture centred in it\n"
+           "  --stretch             fill a window of any shape instead of keeping the\n"
+           "                        4:3 picture with black bars beside or above it\n"
            "  --size WxH            screen size (default 800x600)\n"
            "  --bits 16|32          colour depth (default 16)\n"
            "  --design on|off       film look: grain, scratches, vignette, captions\n"
@@ -98,8 +102,15 @@ ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& opti
             options.skipLauncher = true;
         } else if (arg == "--windowed") {
             options.fullscreen = false;
+            options.desktop = false;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+            options.desktop = false;
+        } else if (arg == "--desktop") {
+            options.fullscreen = true;
+            options.desktop = true;
+        } else if (arg == "--stretch") {
+            options.stretch = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--size") {
@@ -184,7 +195,8 @@ ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& opti
     if (options.headless) {
         options.skipLauncher = true;
         if (options.fullscreen.value_or(false)) {
-            error = "--headless plays in a window; drop --fullscreen";
+            error = options.desktop ? "--headless plays in a window; drop --desktop"
+                                    : "--headless plays in a window; drop --fullscreen";
             return ParseStatus::Error;
         }
         options.fullscreen = false;

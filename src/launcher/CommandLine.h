@@ -11,7 +11,9 @@
 struct RunOptions {
     bool skipLauncher = false;
     bool headless = false;
-    std::optional<bool> fullscreen;    // --windowed / --fullscreen
+    std::optional<bool> fullscreen;    // --windowed / --fullscreen / --desktop
+    bool desktop = false;              // --desktop: fullscreen at the desktop's resolution
+    bool stretch = false;              // --stretch: the 3D fills any window shape
     std::optional<int> width, height;  // --size WxH
     std::optional<int> colorBits;      // --bits 16|32
     std::optional<bool> design;        // --design on|off

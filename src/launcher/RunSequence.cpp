@@ -43,7 +43,9 @@ void ApplyOptionsToSettings(const RunOptions& options) {
     if (options.height) DemoSettings.height = *options.height;
     if (options.colorBits) DemoSettings.colorBits = *options.colorBits;
     if (options.fullscreen) DemoSettings.fullscreen = *options.fullscreen;
+    if (options.fullscreen) DemoSettings.desktop = options.desktop;
     if (options.design) DemoSettings.design = *options.design;
+    if (options.stretch) DemoSettings.stretch = true;
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ Window* CreateWindow(const WindowDesc& desc) {
     auto* window = new Window;
     window->fullscreen = desc.fullscreen;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (desc.fullscreen || desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.desktopFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    else if (desc.fullscreen || desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
     else flags |= SDL_WINDOW_RESIZABLE;
 
     for (const PixelFormat& f : FormatCandidates(desc.pixelFormat)) {
@@ -198,6 +199,10 @@ void RestoreDisplayMode(Window* window) {
 void GetClientSize(const Window* window, int& width, int& height) {
     width = height = 0;
     if (window && window->sdl) SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+}
+
+void SetClientSize(Window* window, int width, int height) {
+    if (window && window->sdl) SDL_SetWindowSize(window->sdl, width, height);
 }
 
 void FocusWindow(Window* window) {

@@ -47,6 +47,7 @@ struct WindowDesc {
     int x = 0, y = 0;
     int width = 0, height = 0;
     bool fullscreen = false;           // switch the display to fullscreenMode
+    bool desktopFullscreen = false;    // cover the screen at the desktop's resolution
     bool borderless = false;           // a bare popup window, not resizable
     DisplayMode fullscreenMode;        // used when fullscreen
     PixelFormat pixelFormat;
@@ -64,6 +65,8 @@ bool FullscreenModeApplied(const Window* window);
 // Leaves fullscreen and gives the display its previous mode back.
 void RestoreDisplayMode(Window* window);
 void GetClientSize(const Window* window, int& width, int& height);
+// Asks for a new client size, as a user dragging the window's frame would.
+void SetClientSize(Window* window, int width, int height);
 void FocusWindow(Window* window);
 
 // Creates the GL context for the window and makes it current.

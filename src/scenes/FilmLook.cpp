@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/PictureRect.h"
 #include "display/CutTransitions.h"
 #include "display/ScreenOverlays.h"
 #include "launcher/DemoSettings.h"
@@ -419,7 +420,7 @@ void PrepareSceneFade(const SceneFade& fade, float t) {
     glEnd();
     glEnable(GL_DEPTH_TEST);
     CopyScreenToTexture(MainTextures, kRenderSlot, kCaptureSize, kCaptureSize);
-    glViewport(0, 0, DemoSettings.width, DemoSettings.height);
+    SetPictureViewport();
 }
 
 void DrawSceneFade(const SceneFade& fade, float t) {

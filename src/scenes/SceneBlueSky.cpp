@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/PictureRect.h"
 #include "display/GLWindow.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
@@ -78,7 +79,7 @@ void GlowPass(float t) {
     ClearFrame();
     bluesky::TunnelRings(kGlowWallSlot, t);
     CopyScreenToTexture(MainTextures, kGlowSlot, kGlowSize, kGlowSize);
-    glViewport(0, 0, DemoSettings.width, DemoSettings.height);
+    SetPictureViewport();
 }
 
 void FlyingMan(Mdk& man, const SceneClock& clock) {

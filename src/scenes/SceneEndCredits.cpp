@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "display/PictureRect.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
 #include "effects/Metaballs.h"
@@ -205,7 +206,7 @@ void CreditsPanelPass(const SceneClock& clock) {
     BlendOff();
     glEnable(GL_DEPTH_TEST);
     CopyScreenToTexture(MainTextures, kPanelSlot, kPassSize, kPassSize);
-    glViewport(0, 0, DemoSettings.width, DemoSettings.height);
+    SetPictureViewport();
     ClearFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "scenes/SceneLoop.h"
 
+#include "display/PictureRect.h"
 #include "display/CutTransitions.h"
 #include "display/Screenshots.h"
 #include "display/ScreenOverlays.h"
@@ -28,9 +29,7 @@ void SetSceneStartObserver(SceneStartObserver observer) { g_startObserver = obse
 void SetSceneProjection(const SceneProjection& projection) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(projection.fovy,
-                   static_cast<double>(DemoSettings.width) / static_cast<double>(DemoSettings.height),
-                   projection.nearPlane, projection.farPlane);
+    gluPerspective(projection.fovy, ScreenPicture().Aspect(), projection.nearPlane, projection.farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -83,7 +82,7 @@ void EndCapture(int slot, const std::function<void()>& shot) {
     glViewport(0, 0, kCaptureSize, kCaptureSize);
     Run(shot);
     CopyScreenToTexture(MainTextures, slot, kCaptureSize, kCaptureSize);
-    glViewport(0, 0, DemoSettings.width, DemoSettings.height);
+    SetPictureViewport();
     ClearFrame();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "display/PictureRect.h"
 #include "display/CutTransitions.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
@@ -72,7 +73,7 @@ void TwistTrailPass(const SceneClock& clock) {
     TrailCopyQuad(kTrailInFront);
     CopyScreenToTexture(MainTextures, kTrailSlot, kPassSize, kPassSize);
     ClearFrame();
-    glViewport(0, 0, DemoSettings.width, DemoSettings.height);
+    SetPictureViewport();
 }
 
 void TwistTrail() {

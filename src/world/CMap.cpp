@@ -9,6 +9,7 @@
 #include "display/GLWindow.h"
 #include "display/LoadingConsole.h"
 #include "display/Messages.h"
+#include "display/PictureRect.h"
 #include "display/SceneClock.h"
 #include "world/WorldTokens.h"
 
@@ -240,13 +241,9 @@ void CMap::SetViewRange(float halfAngle, float distance, float backOffset) {
     viewHalfAngle = halfAngle;
     viewDistance = distance;
     viewBackOffset = backOffset;
-    int width = 0;
-    int height = 0;
-    GetGLClientSize(width, height);
-    const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, aspect, 2.0, distance * 1400.0f / 55.0f);
+    gluPerspective(45.0, ScreenPicture().Aspect(), 2.0, distance * 1400.0f / 55.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

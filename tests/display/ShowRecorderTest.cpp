@@ -21,6 +21,7 @@ extern "C" {
 #include "music/Music.h"
 #include "music/MusicTestFiles.h"
 #include "platform/GL.h"
+#include "platform/Platform.h"
 #include "platform/Time.h"
 #include "support/GLTestContext.h"
 
@@ -320,6 +321,59 @@ TEST_F(ShowRecorderTest, TwoSecondsDecodeToTheFramesTheScreenshotAndTheMusic) {
         EXPECT_LT(SignalToError(early, movie.audio), 15.0) << "the check cannot see a shift";
         const std::vector<float> flat = ExpectedSound(1.5, frames, 61, 255);
         EXPECT_LT(SignalToError(flat, movie.audio), 15.0) << "the volume step is missing";
+    }
+}
+
+TEST_F(ShowRecorderTest, AWideWindowRecordsItsPictureWithoutTheBars) {
+    // A 640 x 360 window holds a 480 x 360 picture at x = 80. Each frame paints
+    // the whole surface red, then the picture green with its first two
+    // columns blue and its last two white: the bars go black before the
+    // present, and the recording holds the picture alone.
+    platform::SetClientSize(GLWindowHandle(), 640, 360);
+    const std::string path = dir.File("wide.mkv");
+    std::string error;
+    ASSERT_TRUE(OpenRecording(path, kFps, error)) << error;
+    StartRecording(2.0);
+    PlayStream(music.c_str());
+    auto fill = [](int x, int w, float r, float g, float b) {
+        glScissor(x, 0, w, 360);
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    SceneClock clock;
+    clock.Start(0.1f);
+    SetShowPosition(4, &clock);
+    while (clock.Update()) {
+        glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        fill(80, 480, 0, 1, 0);
+        fill(80, 2, 0, 0, 1);
+        fill(558, 2, 1, 1, 1);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        PresentFrame();
+    }
+    StopStream();
+    FinishRecording();
+    platform::SetClientSize(GLWindowHandle(), kTestWindowWidth, kTestWindowHeight);
+    ASSERT_FALSE(RecordingFailed());
+
+    Decoded movie;
+    ASSERT_TRUE(DecodeMovie(path, 1, movie));
+    ASSERT_EQ(movie.width, 480);
+    ASSERT_EQ(movie.height, 360);
+    auto at = [&](int x, int y, int channel) {
+        return movie.rgb[(static_cast<size_t>(y) * 480 + x) * 3 + channel];
+    };
+    // The codec shares colour between pairs of columns and blurs edges: the
+    // checks look at the channel that marks each band and leave a margin.
+    for (int y : {20, 180, 340}) {
+        EXPECT_GT(at(0, y, 2), 90) << "the picture's first column, row " << y;
+        EXPECT_GT(at(479, y, 0), 90) << "the picture's last column, row " << y;
+        EXPECT_GT(at(240, y, 1), 200) << "the middle, row " << y;
+        EXPECT_LT(at(240, y, 0), 40) << "no red bar colour in the middle, row " << y;
     }
 }
 

@@ -58,6 +58,33 @@ TEST(CommandLine, HeadlessImpliesSkipLauncherAndWindowed) {
     EXPECT_FALSE(*o.fullscreen);
 }
 
+TEST(CommandLine, DesktopAndStretchChooseHowThePictureFitsTheScreen) {
+    struct Case {
+        std::vector<const char*> args;
+        bool fullscreen, desktop, stretch;
+    };
+    const Case cases[] = {
+        {{"--desktop"}, true, true, false},
+        {{"--desktop", "--fullscreen"}, true, false, false},  // the last word counts
+        {{"--fullscreen", "--desktop"}, true, true, false},
+        {{"--desktop", "--windowed"}, false, false, false},
+        {{"--stretch"}, false, false, true},
+        {{"--headless", "--stretch"}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        std::string error;
+        ASSERT_EQ(Parse(c.args, o, error), ParseStatus::Run) << c.args[0] << ": " << error;
+        EXPECT_EQ(o.fullscreen.value_or(false), c.fullscreen) << c.args[0];
+        EXPECT_EQ(o.desktop, c.desktop) << c.args[0];
+        EXPECT_EQ(o.stretch, c.stretch) << c.args[0];
+    }
+    RunOptions o;
+    std::string error;
+    EXPECT_EQ(Parse({"--headless", "--desktop"}, o, error), ParseStatus::Error);
+    EXPECT_NE(error.find("--desktop"), std::string::npos) << error;
+}
+
 TEST(CommandLine, HelpAndVersionExit) {
     RunOptions a, b;
     std::string error;
