@@ -10,6 +10,7 @@ data="$3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/wait_for_shot.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 # Plays scene SCENE at SIZE until its screenshot at TIME is written whole,
 # then ends the run: the rest of the scene is not needed.
@@ -17,15 +18,7 @@ shot() {  # SIZE SCENE TIME FILE
   rm -f "$4"
   "$bin" --headless --fixed-fps 30 --size "$1" --data "$data" --scene "$2" \
     --screenshot "$2:$3:$4" >/dev/null 2>"$work/err" &
-  local pid=$!
-  for _ in $(seq 1 1200); do
-    [ -s "$4" ] && "$probe" bars "$4" >/dev/null 2>&1 && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  "$probe" bars "$4" >/dev/null 2>&1 || fail "no screenshot of scene $2 at $1: $(cat "$work/err")"
+  wait_for_shot $! "$4" "$probe" || fail "no screenshot of scene $2 at $1: $(cat "$work/err")"
 }
 
 # size, the bars expected (left right top bottom), the 4:3 size, its offset

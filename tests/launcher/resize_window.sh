@@ -15,6 +15,7 @@ if [ -z "${RESIZE_UNDER_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
 fi
 export SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/wait_for_shot.sh"
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -31,16 +32,8 @@ for _ in $(seq 1 300); do
 done
 [ -n "$window" ] || fail "no window titled Demo appeared"
 xdotool windowsize "$window" 800 400
-for _ in $(seq 1 1200); do
-  [ -s "$work/resized.png" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-sleep 0.5
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+wait_for_shot "$pid" "$work/resized.png" "$probe" || fail "no screenshot was taken"
 pid=
-[ -s "$work/resized.png" ] || fail "no screenshot was taken"
 read -r w h l r t b <<<"$("$probe" bars "$work/resized.png")"
 [ "$w $h" = "800 400" ] || fail "the screenshot is $w x $h, not the resized 800 x 400"
 [ "$l $r $t $b" = "133 134 0 0" ] || fail "black bands $l $r $t $b, want 133 134 0 0"
@@ -48,15 +41,7 @@ echo "resized window: picture between bars of $l and $r columns"
 
 "$bin" --skip-launcher --desktop --fixed-fps 30 --data "$data" \
   --scene 6 --screenshot "6:1:$work/desktop.png" &
-pid=$!
-for _ in $(seq 1 1200); do
-  [ -s "$work/desktop.png" ] && "$probe" bars "$work/desktop.png" >/dev/null 2>&1 && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-pid=
+wait_for_shot $! "$work/desktop.png" "$probe" || fail "--desktop: no screenshot was taken"
 read -r w h l r t b <<<"$("$probe" bars "$work/desktop.png")"
 [ "$w $h $l $r $t $b" = "1280 720 160 160 0 0" ] \
   || fail "--desktop: $w x $h with black bands $l $r $t $b, want 1280 x 720 with 160 160 0 0"
