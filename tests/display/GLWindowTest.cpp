@@ -63,6 +63,7 @@ protected:
         g_abortFlag = false;
         g_showRunning = false;
         DemoSettings.fullscreen = false;
+        DemoSettings.stretch = false;
         platform::ClearQuitRequest();
         ResizeGLScene(kTestWindowWidth, kTestWindowHeight);
     }
@@ -158,18 +159,26 @@ TEST_F(GLWindowTest, ResizeInAWindowResetsViewportAndProjection) {
     glOrtho(0, 1, 0, 1, -1, 1);  // a scene's own projection
     glMatrixMode(GL_MODELVIEW);
 
-    platform::Event e = Message(platform::EventKind::Resize);
-    e.width = 320;
-    e.height = 200;
-    WindowProcedure(e);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 320);
-    EXPECT_EQ(viewport[3], 200);
-    ExpectPerspective(320.0 / 200.0);
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
+    // Stretched, as the original: the whole window and its aspect. Otherwise
+    // the 4:3 picture in it: 267 x 200 at x = 26.
+    for (const bool stretch : {true, false}) {
+        SCOPED_TRACE(stretch ? "stretched" : "4:3 picture");
+        DemoSettings.stretch = stretch;
+        platform::Event e = Message(platform::EventKind::Resize);
+        e.width = 320;
+        e.height = 200;
+        WindowProcedure(e);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], stretch ? 0 : 26);
+        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(viewport[2], stretch ? 320 : 267);
+        EXPECT_EQ(viewport[3], 200);
+        ExpectPerspective(stretch ? 320.0 / 200.0 : 267.0 / 200.0);
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+    }
 }
 
 TEST_F(GLWindowTest, ResizeIsIgnoredInFullscreen) {
@@ -185,11 +194,20 @@ TEST_F(GLWindowTest, ResizeIsIgnoredInFullscreen) {
 }
 
 TEST_F(GLWindowTest, ZeroHeightCountsAsOne) {
+    DemoSettings.stretch = true;
     ResizeGLScene(300, 0);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[3], 1);
     ExpectPerspective(300.0);
+    // The picture in a 300 x 1 window: one pixel, in the middle.
+    DemoSettings.stretch = false;
+    ResizeGLScene(300, 0);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 149);
+    EXPECT_EQ(viewport[2], 1);
+    EXPECT_EQ(viewport[3], 1);
+    ExpectPerspective(1.0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "display/GLWindow.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
+#include "launcher/DemoSettings.h"
 #include "math/Random.h"
 #include "support/GLTestContext.h"
 #include "textures/TextureTable.h"
@@ -77,7 +78,10 @@ protected:
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         ClearTo(0, 0, 0);
     }
-    void TearDown() override { ResizeGLScene(kTestWindowWidth, kTestWindowHeight); }
+    void TearDown() override {
+        DemoSettings.stretch = false;
+        ResizeGLScene(kTestWindowWidth, kTestWindowHeight);
+    }
 };
 
 // ---- fade blending ------------------------------------------------------------
@@ -302,6 +306,9 @@ TEST_F(ScreenOverlaysTest, DarkenAndBrightenFillTheViewUpToTwoToOne) {
         {"brighten 0.2", BrightenScreen, 0.2f, 251},
         {"brighten 0", BrightenScreen, 0.0f, 200},
     };
+    // Views of other shapes than 4:3 exist only stretched (otherwise the
+    // picture keeps 4:3 inside them).
+    DemoSettings.stretch = true;
     for (const View v : {View{640, 480}, View{640, 320}, View{480, 480}, View{600, 480}}) {
         ResizeGLScene(v.width, v.height);
         const std::vector<GLfloat> projection = Projection();
@@ -317,6 +324,7 @@ TEST_F(ScreenOverlaysTest, DarkenAndBrightenFillTheViewUpToTwoToOne) {
             EXPECT_EQ(Projection(), projection) << f.name;
         }
     }
+    DemoSettings.stretch = false;
 }
 
 // ---- scratches ----------------------------------------------------------------
