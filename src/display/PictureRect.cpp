@@ -27,13 +27,23 @@ PictureRect FitPicture(int windowWidth, int windowHeight, bool stretch) {
     return r;
 }
 
-PictureRect ScreenPicture() {
-    int width = 0, height = 0;
-    if (GLWindowHandle()) GetGLClientSize(width, height);
+namespace {
+
+// The show window's drawable size, or the DemoSettings size before there is
+// a window.
+void WindowSize(int& width, int& height) {
+    GetGLClientSize(width, height);
     if (width <= 0 || height <= 0) {
         width = DemoSettings.width;
         height = DemoSettings.height;
     }
+}
+
+}  // namespace
+
+PictureRect ScreenPicture() {
+    int width = 0, height = 0;
+    WindowSize(width, height);
     return FitPicture(width, height, DemoSettings.stretch);
 }
 
@@ -44,10 +54,9 @@ void SetPictureViewport() {
 
 void ClearPictureBars() {
     int width = 0, height = 0;
-    if (GLWindowHandle()) GetGLClientSize(width, height);
-    const PictureRect r = ScreenPicture();
-    if (width <= 0 || height <= 0 || (r.x == 0 && r.y == 0 && r.width >= width && r.height >= height))
-        return;
+    WindowSize(width, height);
+    const PictureRect r = FitPicture(width, height, DemoSettings.stretch);
+    if (r.x == 0 && r.y == 0 && r.width >= width && r.height >= height) return;
     GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);

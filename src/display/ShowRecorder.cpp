@@ -142,7 +142,6 @@ void ReadFrame(Recording& r, Capture& capture) {
     const int height = r.format.height;
     capture.pixels.resize(static_cast<size_t>(width) * height * 4);
     const PictureRect picture = ScreenPicture();
-    const int clientWidth = picture.width, clientHeight = picture.height;
 
     GLint readBuffer = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
@@ -150,20 +149,20 @@ void ReadFrame(Recording& r, Capture& capture) {
     // BGRA is the frame buffer's own layout on Mesa (and most drivers): the
     // read is a plain copy. Rows of 4-byte pixels need no padding at the
     // default pack alignment of 4.
-    if (clientWidth == width && clientHeight == height) {
+    if (picture.width == width && picture.height == height) {
         glReadPixels(picture.x, picture.y, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
                      capture.pixels.data());
     } else {
         std::fill(capture.pixels.begin(), capture.pixels.end(), 0);
-        if (clientWidth > 0 && clientHeight > 0) {
-            r.resized.resize(static_cast<size_t>(clientWidth) * clientHeight * 4);
-            glReadPixels(picture.x, picture.y, clientWidth, clientHeight, GL_BGRA,
+        if (picture.width > 0 && picture.height > 0) {
+            r.resized.resize(static_cast<size_t>(picture.width) * picture.height * 4);
+            glReadPixels(picture.x, picture.y, picture.width, picture.height, GL_BGRA,
                          GL_UNSIGNED_BYTE, r.resized.data());
-            const int rows = std::min(height, clientHeight);
-            const size_t bytes = static_cast<size_t>(std::min(width, clientWidth)) * 4;
+            const int rows = std::min(height, picture.height);
+            const size_t bytes = static_cast<size_t>(std::min(width, picture.width)) * 4;
             for (int y = 0; y < rows; ++y)
                 std::memcpy(capture.pixels.data() + static_cast<size_t>(y) * width * 4,
-                            r.resized.data() + static_cast<size_t>(y) * clientWidth * 4, bytes);
+                            r.resized.data() + static_cast<size_t>(y) * picture.width * 4, bytes);
         }
     }
     glReadBuffer(static_cast<GLenum>(readBuffer));

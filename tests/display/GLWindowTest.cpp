@@ -72,6 +72,12 @@ protected:
         e.kind = kind;
         return e;
     }
+    static platform::Event ResizeMessage(int width, int height) {
+        platform::Event e = Message(platform::EventKind::Resize);
+        e.width = width;
+        e.height = height;
+        return e;
+    }
 };
 
 TEST_F(GLWindowTest, ContextHasTheRequiredExtensionsAndEntryPoints) {
@@ -164,10 +170,7 @@ TEST_F(GLWindowTest, ResizeInAWindowResetsViewportAndProjection) {
     for (const bool stretch : {true, false}) {
         SCOPED_TRACE(stretch ? "stretched" : "4:3 picture");
         DemoSettings.stretch = stretch;
-        platform::Event e = Message(platform::EventKind::Resize);
-        e.width = 320;
-        e.height = 200;
-        WindowProcedure(e);
+        WindowProcedure(ResizeMessage(320, 200));
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], stretch ? 0 : 26);
@@ -183,10 +186,7 @@ TEST_F(GLWindowTest, ResizeInAWindowResetsViewportAndProjection) {
 
 TEST_F(GLWindowTest, ResizeIsIgnoredInFullscreen) {
     DemoSettings.fullscreen = true;
-    platform::Event e = Message(platform::EventKind::Resize);
-    e.width = 100;
-    e.height = 100;
-    WindowProcedure(e);
+    WindowProcedure(ResizeMessage(100, 100));
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], kTestWindowWidth);
