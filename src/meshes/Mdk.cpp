@@ -57,8 +57,6 @@ void ReadFrames(const std::string& path, Mdk& mdk) {
 
 }  // namespace
 
-void EndRunAfterMessage() { std::exit(0); }
-
 Mdk::Mdk(const char* path) {
     TextTokens in(path);
     if (!in.Opened()) Fatal("file unfound !");
