@@ -119,7 +119,7 @@ Rar20Cipher::Rar20Cipher(std::string_view password) {
     // when its length is odd).
     uint8_t padded[kMaxPassword + 1 + kBlockSize] = {};
     size_t length = password.size() < kMaxPassword ? password.size() : kMaxPassword;
-    std::memcpy(padded, password.data(), length);
+    if (length != 0) std::memcpy(padded, password.data(), length);  // data() may be null
 
     std::memcpy(table_, kInitialTable, sizeof(table_));
     for (unsigned j = 0; j < 256; ++j) {

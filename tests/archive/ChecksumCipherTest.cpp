@@ -77,6 +77,17 @@ TEST(Rar20Cipher, KnownBlocks) {
     }
 }
 
+// An empty password may come as a view of nothing at all (no data pointer):
+// the same key as an empty string, and nothing read through the pointer
+// (the sanitizer build checks the latter).
+TEST(Rar20Cipher, AnEmptyViewIsTheEmptyPassword) {
+    Bytes a(32, 0x5A), b(32, 0x5A);
+    archive::Rar20Cipher(std::string_view()).Encrypt(a.data(), a.size());
+    archive::Rar20Cipher("").Encrypt(b.data(), b.size());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, Bytes(32, 0x5A));
+}
+
 TEST(Rar20Cipher, LeavesATrailingPartialBlockAlone) {
     Bytes data(20, 0x11);
     archive::Rar20Cipher("pw").Encrypt(data.data(), data.size());
