@@ -240,7 +240,7 @@ Image PaintRoom(const Fonts&) {
                     float board = X * 14;
                     float id = std::floor(board);
                     float seam = Smoothstep(0.0f, 0.06f, board - id) * Smoothstep(1.0f, 0.94f, board - id);
-                    float grain = Fbm(board * 3, z * 40, 15001 + static_cast<uint32_t>(id), 3);
+                    float grain = Fbm(board * 3, z * 40, 15001 + static_cast<uint32_t>(static_cast<int>(id)), 3);
                     float tone = HashUnit(Hash(static_cast<int>(id), 0, 15002));
                     base = Mix(Rgb8(90, 50, 26), Rgb8(130, 76, 38), tone) * (0.8f + 0.2f * grain) * (0.6f + 0.4f * seam);
                     // A deep red rug in the middle of the floor.
