@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "display/LoadingConsole.h"
 #include "display/Messages.h"
@@ -28,12 +29,19 @@ struct JpegErrorManager {
     std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->escape, 1);
 }
 
-// Warnings (level -1) mean damaged data: a premature end of the file,
-// corrupt entropy-coded data, extraneous bytes. libjpeg would carry on and
-// fill the missing rows with grey; such a picture is refused. Trace
-// messages (levels 0 and above) are ignored.
+// Warnings (level -1) are shown the way libjpeg's standard error manager
+// shows them (the first one, on stderr) and the picture is kept: cameras and
+// editors write files with extraneous bytes before a marker, unknown JFIF
+// revisions and the like, and they decode whole. Only a premature end of the
+// file means lost data (libjpeg would fill the missing rows with grey); such
+// a picture is refused. Trace messages (levels 0 and above) are ignored, as
+// the standard manager ignores them at its default trace level.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) OnJpegError(cinfo);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnJpegError(cinfo);
+    if (level < 0) {
+        if (cinfo->err->num_warnings == 0) (*cinfo->err->output_message)(cinfo);
+        cinfo->err->num_warnings++;
+    }
 }
 
 // Everything that must survive a jump back into DecodeJpeg lives here, out

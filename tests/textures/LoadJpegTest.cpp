@@ -132,6 +132,46 @@ TEST(LoadJpeg, BrokenFilesGiveNull) {
     EXPECT_EQ(LoadJpeg(dir.Write("no-eoi.jpg", noEnd).c_str()), nullptr);
 }
 
+// Pictures that decode whole with a libjpeg warning, as files from cameras
+// and editors often do: kept, with the first warning shown on stderr in
+// libjpeg's own words, as its standard error manager shows it.
+TEST(LoadJpeg, WarningsAreShownAndThePictureKept) {
+    texfix::TempDir dir("jpeg-warnings");
+    const Bytes tiny = texfix::TinyGreyJpeg();
+    const long sof = 2 + 5 + 64;  // after SOI and the quantisation table
+    Bytes extraneous = tiny;
+    extraneous.insert(extraneous.begin() + sof, {0x00, 0x00});
+    const Bytes jfif2 = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00,
+                         0x02, 0x01,  // version 2.01
+                         0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    Bytes revision = tiny;
+    revision.insert(revision.begin() + 2, jfif2.begin(), jfif2.end());
+    Bytes both = revision;
+    both.insert(both.begin() + sof + static_cast<long>(jfif2.size()), {0x00, 0x00, 0x00});
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"extraneous", extraneous, "Corrupt JPEG data: 2 extraneous bytes before marker 0xc0\n"},
+        {"jfif-revision", revision, "Warning: unknown JFIF revision number 2.01\n"},
+        // Only the first warning of a picture is shown.
+        {"both", both, "Warning: unknown JFIF revision number 2.01\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write(std::string(c.name) + ".jpg", c.bytes);
+        testing::internal::CaptureStderr();
+        const auto image = LoadJpeg(path.c_str());
+        const std::string shown = testing::internal::GetCapturedStderr();
+        ASSERT_NE(image, nullptr) << c.name;
+        ASSERT_EQ(image->width, 1) << c.name;
+        ExpectNear(image->pixels.data(), 128, 128, 128, 1, c.name);
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
+}
+
 TEST(LoadJpeg, MissingFileGivesNull) {
     EXPECT_EQ(LoadJpeg("/nonexistent/mirelune/missing.jpg"), nullptr);
 }
