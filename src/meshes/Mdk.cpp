@@ -40,7 +40,8 @@ void ReadFrames(const std::string& path, Mdk& mdk) {
               std::to_string(v) + " vertices");
     }
     const uint64_t needed = static_cast<uint64_t>(f) * static_cast<uint64_t>(v) * 12;
-    if (in.Remaining() != needed) {
+    // A longer file gives the frames it announces; the rest is not read.
+    if (in.Remaining() < needed) {
         Fatal(path + " : " + std::to_string(f) + " frames of " + std::to_string(v) +
               " vertices need " + std::to_string(needed) + " bytes, the file has " +
               std::to_string(in.Remaining()));

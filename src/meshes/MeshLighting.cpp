@@ -2,8 +2,10 @@
 // with small triangular light-map pictures per face.
 //
 // Both files are made for one model and carry no counts of their own, so a
-// file is checked against the mesh as it is read: a missing file, one that
-// ends early or one with bytes left over is reported.
+// file is checked against the mesh as it is read: a missing file or one that
+// ends early is reported. A vertex-colour file longer than its mesh needs
+// gives the colours the mesh needs; the light-map file's leftover bytes are
+// reported.
 
 #include <algorithm>
 #include <string>
@@ -39,7 +41,7 @@ bool Mesh::LoadColors(const char* path) {
         return false;
     }
     const size_t needed = TriangleVertexTotal(objects) * 12;
-    if (bytes.size() != needed) {
+    if (bytes.size() < needed) {
         const std::string problem = std::string(path) + " holds " + std::to_string(bytes.size()) +
                                     " bytes, the mesh needs " + std::to_string(needed) +
                                     " : it was made for another mesh, its colours are not used";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -139,6 +140,30 @@ TEST(Mdk, WithoutAColourFileEveryVertexStaysWhite) {
             EXPECT_EQ(c.b, 1.0f);
         }
     }
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Frames and vertex-colour files longer than the character needs give the
+// frames and colours it needs; the bytes after them are not read.
+TEST(Mdk, LongerFramesAndColourFilesGiveWhatTheCharacterNeeds) {
+    WorkDir dir("mdklong");
+    MessageRecorder messages;
+    const CharacterFiles files = WriteCharacter(dir, true);
+    dir.Write("base/hero/hero.frm",
+              Cat({ReadBytes("base/hero/hero.frm"), F32s({9, 9, 9, 9, 9, 9}), Bytes(3, 0xEE)}));
+    dir.Write("base/hero/hero.col", Cat({ReadBytes("base/hero/hero.col"), F32s({0.25f, 0.25f})}));
+    Mdk mdk(files.shd.c_str());
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(mdk.frameCount, 2);
+    EXPECT_EQ(mdk.vertexCount, 5);
+    ASSERT_EQ(mdk.frames.size(), 10u);
+    ExpectNear(mdk.frames[9], files.frames[9], 0.0f);
+    EXPECT_FLOAT_EQ(mdk.mesh.objects[0].colours[2].r, 0.2f);
+    EXPECT_FLOAT_EQ(mdk.mesh.objects[2].colours[1].r, 0.4f);
 }
 
 TEST(Mdk, MorphBlendsTwoFramesAcrossTheTriangleMeshesAndScales) {

@@ -56,7 +56,7 @@ TEST(MeshColours, MissingOrMismatchedFilesAreReportedAndChangeNothing) {
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].second,
               "Zub Error (Mesh::LoadColors) : vertex-colour file unfound : none.col");
-    for (size_t bytes : {56u, 64u}) {  // one float short, one float over
+    for (size_t bytes : {0u, 56u}) {  // empty, one float short
         messages.Clear();
         EXPECT_FALSE(mesh.LoadColors(dir.Write("bad.col", Bytes(bytes, 0)).c_str()));
         ASSERT_EQ(messages.Messages().size(), 1u);
@@ -64,6 +64,25 @@ TEST(MeshColours, MissingOrMismatchedFilesAreReportedAndChangeNothing) {
     }
     EXPECT_EQ(mesh.objects[0].colours[0].r, 1.0f);
     EXPECT_EQ(mesh.objects[2].colours[1].b, 1.0f);
+}
+
+// A file longer than the mesh needs gives the colours it needs, in order;
+// what follows them is not read.
+TEST(MeshColours, ALongerFileGivesTheColoursTheMeshNeeds) {
+    WorkDir dir("colourlong");
+    MessageRecorder messages;
+    Mesh mesh;
+    ASSERT_TRUE(mesh.Load(dir.Write("m.3ds", ThreeObjects()).c_str()));
+    Bytes file;
+    for (int i = 0; i < 15; ++i) file = Cat({file, F32(0.05f * i)});
+    for (const Bytes& more : {F32(0.9f), F32s({0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}), Bytes(5, 0xFF)}) {
+        messages.Clear();
+        ASSERT_TRUE(mesh.LoadColors(dir.Write("long.col", Cat({file, more})).c_str()));
+        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_FLOAT_EQ(mesh.objects[0].colours[0].r, 0.0f);
+        EXPECT_FLOAT_EQ(mesh.objects[0].colours[2].b, 0.05f * 8);
+        EXPECT_FLOAT_EQ(mesh.objects[2].colours[1].b, 0.05f * 14);
+    }
 }
 
 // Level 0 of a light-map texture as rows of grey values.
