@@ -52,7 +52,7 @@ void BeginScene(const SceneSpec& scene, SceneClock& clock) {
 void RunSceneFrames(const SceneSpec& scene, SceneClock& clock, const SceneSteps& steps) {
     const bool cuts = !scene.cuts.empty();
     RunSceneLoop(clock, [&] {
-        if (scene.number == 1) g_showRunning = true;
+        g_showRunning = true;  // whichever scene the run starts with
         if (cuts && !steps.grainBeforeCutCheck) CheckCuts(clock);
         if (DemoSettings.design) BuildGrainTexture(kGrainPoints);
         Run(steps.offscreen);

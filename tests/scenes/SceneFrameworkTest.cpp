@@ -136,10 +136,10 @@ TEST_F(SceneFrameworkTest, FramesRunTheStepsInOrderAndTheCaptureFrameIsNeverShow
     }
     EXPECT_EQ(g_events, expected);
     EXPECT_TRUE(CutList.done[0]);
-    EXPECT_FALSE(g_showRunning);  // only the first scene sets it
+    EXPECT_TRUE(g_showRunning);  // any scene sets it: a run may start anywhere
 }
 
-TEST_F(SceneFrameworkTest, DesignOffDrawsNoCaptionsAndTheFirstSceneSetsShowRunning) {
+TEST_F(SceneFrameworkTest, DesignOffDrawsNoCaptions) {
     DemoSettings.design = false;
     const SceneSpec scene = TestScene(1, {});
     SceneClock clock;

@@ -163,7 +163,9 @@ TEST_F(StoryboardRun, OneScenePlaysAloneForItsWholeLengthWithItsCuts) {
     EXPECT_NEAR(g_frames.times.back(), 8.0f, 1e-4);
     EXPECT_TRUE(CutList.done[0]);
     EXPECT_TRUE(CutList.done[1]);
-    EXPECT_FALSE(g_showRunning);
+    // A run of one scene is the show running, as a full run is from its
+    // first frame: a click in fullscreen ends it.
+    EXPECT_TRUE(g_showRunning);
     // The tears scene gives the common lens back when it ends.
     auto [n, f] = NearFar();
     EXPECT_NEAR(n, 2.0, 1e-3);
