@@ -123,7 +123,7 @@ PixelFormat PixelFormatForColorBits(int colorBits) {
     if (colorBits == 16) {
         f.red = 5; f.green = 6; f.blue = 5; f.alpha = 0;
     } else {
-        f.red = 8; f.green = 8; f.blue = 8; f.alpha = 8;
+        f.red = 8; f.green = 8; f.blue = 8; f.alpha = 0;  // the frame needs no alpha plane
     }
     f.depth = colorBits;
     f.stencil = 0;

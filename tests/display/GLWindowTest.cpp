@@ -41,7 +41,10 @@ TEST(PixelFormat, ColourDepthReachesColourAndDepthBuffers) {
     EXPECT_EQ(f16.alpha, 0);
     EXPECT_EQ(f16.depth, 16);
     platform::PixelFormat f32 = platform::PixelFormatForColorBits(32);
-    EXPECT_EQ(f32.red + f32.green + f32.blue + f32.alpha, 32);
+    EXPECT_EQ(f32.red, 8);
+    EXPECT_EQ(f32.green, 8);
+    EXPECT_EQ(f32.blue, 8);
+    EXPECT_EQ(f32.alpha, 0);  // neither depth asks for an alpha plane
     EXPECT_EQ(f32.depth, 32);
     for (const auto& f : {f16, f32}) {
         EXPECT_EQ(f.stencil, 0);
