@@ -102,9 +102,11 @@ int DemoMain(const RunOptions& options) {
     if (code == ExitOk && ScreenshotsFailed()) code = ExitScreenshotFailed;
     if (code == ExitOk && RecordingFailed()) code = ExitRecordFailed;
     if (code == ExitOk && g_benchFailed) code = ExitBenchFailed;
-    if (PendingScreenshots() > 0)
+    if (PendingScreenshots() > 0) {
         std::fprintf(stderr, "mirelune: %d screenshot(s) not taken: the show never reached them\n",
                      PendingScreenshots());
+        if (code == ExitOk) code = ExitScreenshotNotTaken;
+    }
     return code;
 }
 

@@ -13,6 +13,7 @@ enum ExitCode {
     ExitScreenshotFailed = 4,  // a requested screenshot could not be written
     ExitRecordFailed = 5,      // the recording could not be opened or completed
     ExitBenchFailed = 6,       // the benchmark's JSON file could not be written
+    ExitScreenshotNotTaken = 7,  // the run ended before a requested screenshot's frame
 };
 
 // The whole run; returns the process exit code.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program end to end, headless: a deterministic run writes its
-# screenshot, exits 0, and a second run gives the identical file; bad
-# command lines exit 2.
+# screenshot, exits 0, and a second run gives the identical file; a
+# screenshot never reached exits 7; bad command lines exit 2.
 set -u
 bin="$1"
 data="$2"
@@ -29,6 +29,16 @@ size=$(od -An -tu1 -j16 -N8 "$work/run1.png" | tr -s ' ')
 (cd "$work" && "$bin" --headless --fixed-fps 30 --size 160x120 --data "$data" --scene 1 \
     --screenshot 1:0:start.png) || fail "relative screenshot run failed"
 [ -s "$work/start.png" ] || fail "relative screenshot path not kept"
+
+# A screenshot the run never reaches is an error on the way out (exit 7),
+# after the ones it did reach were written.
+"$bin" --headless --fixed-fps 30 --size 160x120 --data "$data" --scene 6 \
+  --screenshot "6:0:$work/six.png" --screenshot "6:60:$work/never.png" 2>"$work/err"
+status=$?
+[ $status -eq 7 ] || fail "a screenshot never taken exited $status, not 7"
+[ -s "$work/six.png" ] || fail "the screenshot reached was not written"
+[ ! -e "$work/never.png" ] || fail "the screenshot never reached exists"
+grep -q "1 screenshot(s) not taken" "$work/err" || fail "no word of the missing screenshot"
 
 "$bin" --size 12 >/dev/null 2>&1; [ $? -eq 2 ] || fail "bad --size did not exit 2"
 "$bin" --bogus >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown option did not exit 2"
