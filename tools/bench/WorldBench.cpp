@@ -3,7 +3,7 @@
 //   world-bench [--data DIR | --map FILE.map [--cam FILE.cam] [--seconds S]]
 //               [--size N] [--objects K] [--mode 0|1|2] [--frames F]
 //               [--width W] [--height H] [--distance D] [--no-water]
-//               [--no-fog] [--profile] [--keep] [--shot T:FILE]...
+//               [--no-fog] [--console] [--profile] [--keep] [--shot T:FILE]...
 //
 // With --data it measures the show's three worlds in a data set (such as
 // build/data), one after the other. With --map the paths are taken from the
@@ -14,7 +14,9 @@
 // --profile the flight is drawn again in layers (sky; terrain and flare;
 // objects; water) to show what each costs. Each --shot writes the frame at
 // flight time T as a PNG picture after the timing (with --data, into a file
-// named after the world; relative paths are taken from DIR).
+// named after the world; relative paths are taken from DIR). With --console
+// the loading console is up while the world loads, as in the show, so the
+// load's time includes the progress frames it presents.
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,10 +31,12 @@
 
 #include "SyntheticWorld.h"
 #include "display/GLWindow.h"
+#include "display/LoadingConsole.h"
 #include "display/SceneClock.h"
 #include "launcher/DemoSettings.h"
 #include "launcher/EngineDefaults.h"
 #include "platform/Platform.h"
+#include "text/Fonts.h"
 #include "world/CMap.h"
 
 namespace {
@@ -55,7 +59,7 @@ void Usage() {
                  "usage: world-bench [--data DIR | --map FILE.map [--cam FILE.cam] [--seconds S]]\n"
                  "                   [--size N] [--objects K] [--mode 0|1|2] [--frames F] [--width W]\n"
                  "                   [--height H] [--distance D] [--no-water] [--no-fog]\n"
-                 "                   [--profile] [--keep] [--shot T:FILE]...\n");
+                 "                   [--console] [--profile] [--keep] [--shot T:FILE]...\n");
 }
 
 struct Shot {
@@ -69,6 +73,7 @@ struct BenchRun {
     int width = 800, height = 600;
     bool keep = false;
     bool profile = false;
+    bool console = false;
     std::vector<Shot> shots;
 };
 
@@ -208,6 +213,7 @@ int main(int argc, char** argv) {
         else if (arg == "--height" && more) run.height = std::atoi(argv[++i]);
         else if (arg == "--keep") run.keep = true;
         else if (arg == "--profile") run.profile = true;
+        else if (arg == "--console") run.console = true;
         else if (arg == "--shot" && more) {
             const std::string value = argv[++i];
             const size_t colon = value.find(':');
@@ -243,6 +249,10 @@ int main(int argc, char** argv) {
     }
     InitGL();
     InitEngineDefaults();
+    if (run.console) {
+        BuildFonts();
+        CreateLoadingConsole();
+    }
     std::printf("renderer: %s, %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), run.width,
                 run.height);
 
