@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "meshes/Mdk.h"
+#include "platform/Platform.h"
 #include "support/GLTestContext.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +53,7 @@ void EnterScratchFolder() {
     g_scratch = pattern;
     fs::current_path(g_scratch);
     std::atexit(RemoveScratch);
+    platform::SetInteractiveMessages(false);
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {

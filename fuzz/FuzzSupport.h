@@ -23,7 +23,9 @@ std::vector<std::string_view> SplitFiles(const uint8_t* data, size_t size, size_
 
 // Makes a private folder under $TMPDIR and makes it the working directory
 // (the readers take paths relative to it, as they take "base/..." in the
-// show). Removes it at exit. Call from LLVMFuzzerInitialize.
+// show). Removes it at exit. Messages go to stderr alone from then on: no
+// message box is tried, as in a headless run. Call from
+// LLVMFuzzerInitialize.
 void EnterScratchFolder();
 
 // Writes bytes to `path` (relative to the scratch folder), making its

@@ -6,9 +6,9 @@
 #   scripts/fuzz.sh [-t SECONDS] [-j JOBS] [TARGET...]
 #
 # SECONDS per target (default 60), JOBS targets at a time (default: the
-# cores). New inputs found go to build-sanitize/fuzz/corpus/<target>; the
+# cores). New inputs found go to build-sanitize/fuzz-runs/corpus/<target>; the
 # seeds in fuzz/corpus/<target> are only read. A crash, leak, timeout or
-# out-of-memory input lands in build-sanitize/fuzz/findings/<target>/ and
+# out-of-memory input lands in build-sanitize/fuzz-runs/findings/<target>/ and
 # makes the script end with status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +35,7 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
 fi
 cmake --build "$BUILD" -j"$(nproc)" --target "${targets[@]}"
 
-OUT=$PWD/$BUILD/fuzz  # absolute: the targets work in a scratch folder of their own
+OUT=$PWD/$BUILD/fuzz-runs  # absolute: the targets work in a scratch folder of their own
 mkdir -p "$OUT"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1

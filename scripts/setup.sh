@@ -11,6 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
   xvfb xauth xdotool libx11-dev
+  clang libclang-rt-14-dev llvm valgrind  # the sanitizer build, the fuzz targets, memcheck
 )
 
 missing=()

@@ -310,7 +310,9 @@ TEST_F(ParticleDraw, MissingFileDrawsNothing) {
     system.DrawUntransformed();
     system.Draw();
     const auto frame = ReadFrame();
-    EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](uint8_t v) { return v == 0; }));
+    size_t black = 0;  // colour only: the frame has no alpha plane to read
+    for (size_t i = 0; i < frame.size(); i += 4) black += frame[i] == 0 && frame[i + 1] == 0 && frame[i + 2] == 0;
+    EXPECT_EQ(black, frame.size() / 4);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
