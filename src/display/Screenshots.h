@@ -5,6 +5,10 @@
 
 struct SceneClock;
 
+// The show position of frames that belong to no scene: between two scenes
+// and in the teardown after the last. No request names it.
+constexpr int kNoScene = -1;
+
 struct ScreenshotRequest {
     int scene = 0;        // 0: start-up and loading; 1..11: the scenes
     float time = 0.0f;    // first presented frame at or after this scene time

@@ -1,6 +1,7 @@
 #include "scenes/Storyboard.h"
 
 #include "display/CutTransitions.h"
+#include "display/Screenshots.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -106,6 +107,10 @@ const SceneSpec& StoryboardScene(int number) {
 
 void RunStoryboard(int onlyScene) {
     for (int n = 1; n <= kSceneCount; ++n) {
-        if (onlyScene == 0 || onlyScene == n) kOperations[n - 1]();
+        if (onlyScene != 0 && onlyScene != n) continue;
+        kOperations[n - 1]();
+        // The scene's clock ended with it: what is presented until the next
+        // scene begins (the teardown, after the last) is no scene's.
+        SetShowPosition(kNoScene, nullptr);
     }
 }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/CutTransitions.h"
 #include "display/GLWindow.h"
+#include "display/Screenshots.h"
 #include "display/SceneClock.h"
 #include "launcher/LoadManifest.h"
 #include "platform/GL.h"
@@ -151,6 +155,20 @@ TEST_F(StoryboardRun, AbortInTheFirstSceneEndsItAtTheNextCheckAndUnwindsTheRest)
     // Its end capture (and those of scenes 2 and 5) still replaced the slots.
     EXPECT_FALSE(Marked(15));
     EXPECT_FALSE(Marked(1));
+}
+
+// A scene's clock ends with the scene: frames presented after it (the
+// teardown's console lines) are no longer matched against its screenshots.
+TEST_F(StoryboardRun, FramesAfterASceneBelongToNoScene) {
+    RunStoryboard(6);
+    const std::filesystem::path late =
+        std::filesystem::temp_directory_path() / ("mirelune-late-" + std::to_string(getpid()) + ".png");
+    ScheduleScreenshot({6, 0.0f, late.string()});
+    CaptureDueScreenshots();
+    EXPECT_EQ(PendingScreenshots(), 1);
+    EXPECT_FALSE(std::filesystem::exists(late));
+    std::filesystem::remove(late);
+    ClearScreenshots();
 }
 
 TEST_F(StoryboardRun, OneScenePlaysAloneForItsWholeLengthWithItsCuts) {
