@@ -2,7 +2,7 @@
 # The sanitizer preset end to end: builds build-sanitize/ (clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer on every target), runs the
 # whole test suite in it, then plays the complete show headless with the
-# same instrumentation. Any sanitizer report fails the run; leaks are
+# same instrumentation. Any sanitizer report fails the run; leaks may be
 # suppressed only inside Mesa and SDL (lsan.supp, each with its reason).
 #
 #   scripts/sanitize/run.sh [--no-show]
@@ -22,6 +22,7 @@ if [ "$show" -eq 1 ]; then
   export ASAN_OPTIONS=detect_leaks=1
   export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LD_PRELOAD=$PWD/$BUILD/tests/libkeep_libraries.so  # the GL driver stays loaded
   start=$(date +%s)
   status=0
   "$BUILD/mirelune" --headless --fixed-fps 30 --size 320x240 --data "$BUILD/data" \
