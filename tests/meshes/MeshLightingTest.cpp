@@ -25,6 +25,8 @@ Bytes ThreeObjects() {
                          ObjectBlock("B", {TriMesh({Vertices(Points(2))})})})});
 }
 
+// A file longer than the mesh needs gives the colours it needs, in order;
+// what follows them is not read.
 TEST(MeshColours, ColoursFollowTheTriangleMeshesInOrder) {
     WorkDir dir("colours");
     MessageRecorder messages;
@@ -32,19 +34,25 @@ TEST(MeshColours, ColoursFollowTheTriangleMeshesInOrder) {
     ASSERT_TRUE(mesh.Load(dir.Write("m.3ds", ThreeObjects()).c_str()));
     Bytes file;
     for (int i = 0; i < 15; ++i) file = Cat({file, F32(0.05f * i)});
-    mesh.objects[0].faces[0].hasLightMap = 1;
-    mesh.NextObject();
-    ASSERT_TRUE(mesh.LoadColors(dir.Write("m.col", file).c_str()));
-    EXPECT_TRUE(messages.Messages().empty());
-    const MeshObject& a = mesh.objects[0];
-    const MeshObject& b = mesh.objects[2];
-    EXPECT_FLOAT_EQ(a.colours[0].r, 0.0f);
-    EXPECT_FLOAT_EQ(a.colours[1].g, 0.05f * 4);
-    EXPECT_FLOAT_EQ(a.colours[2].b, 0.05f * 8);
-    EXPECT_FLOAT_EQ(b.colours[0].r, 0.05f * 9);
-    EXPECT_FLOAT_EQ(b.colours[1].b, 0.05f * 14);
-    EXPECT_EQ(a.faces[0].hasLightMap, 0);
-    EXPECT_EQ(mesh.cursor, &mesh.objects[0]);
+    for (const Bytes& more : {Bytes{}, F32(0.9f), F32s({0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}), Bytes(5, 0xFF)}) {
+        SCOPED_TRACE(std::to_string(more.size()) + " bytes more");
+        messages.Clear();
+        for (MeshObject& o : mesh.objects)
+            for (MeshColour& c : o.colours) c = {1.0f, 1.0f, 1.0f};
+        mesh.objects[0].faces[0].hasLightMap = 1;
+        mesh.NextObject();
+        ASSERT_TRUE(mesh.LoadColors(dir.Write("m.col", Cat({file, more})).c_str()));
+        EXPECT_TRUE(messages.Messages().empty());
+        const MeshObject& a = mesh.objects[0];
+        const MeshObject& b = mesh.objects[2];
+        EXPECT_FLOAT_EQ(a.colours[0].r, 0.0f);
+        EXPECT_FLOAT_EQ(a.colours[1].g, 0.05f * 4);
+        EXPECT_FLOAT_EQ(a.colours[2].b, 0.05f * 8);
+        EXPECT_FLOAT_EQ(b.colours[0].r, 0.05f * 9);
+        EXPECT_FLOAT_EQ(b.colours[1].b, 0.05f * 14);
+        EXPECT_EQ(a.faces[0].hasLightMap, 0);
+        EXPECT_EQ(mesh.cursor, &mesh.objects[0]);
+    }
 }
 
 TEST(MeshColours, MissingOrMismatchedFilesAreReportedAndChangeNothing) {
@@ -64,25 +72,6 @@ TEST(MeshColours, MissingOrMismatchedFilesAreReportedAndChangeNothing) {
     }
     EXPECT_EQ(mesh.objects[0].colours[0].r, 1.0f);
     EXPECT_EQ(mesh.objects[2].colours[1].b, 1.0f);
-}
-
-// A file longer than the mesh needs gives the colours it needs, in order;
-// what follows them is not read.
-TEST(MeshColours, ALongerFileGivesTheColoursTheMeshNeeds) {
-    WorkDir dir("colourlong");
-    MessageRecorder messages;
-    Mesh mesh;
-    ASSERT_TRUE(mesh.Load(dir.Write("m.3ds", ThreeObjects()).c_str()));
-    Bytes file;
-    for (int i = 0; i < 15; ++i) file = Cat({file, F32(0.05f * i)});
-    for (const Bytes& more : {F32(0.9f), F32s({0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}), Bytes(5, 0xFF)}) {
-        messages.Clear();
-        ASSERT_TRUE(mesh.LoadColors(dir.Write("long.col", Cat({file, more})).c_str()));
-        EXPECT_TRUE(messages.Messages().empty());
-        EXPECT_FLOAT_EQ(mesh.objects[0].colours[0].r, 0.0f);
-        EXPECT_FLOAT_EQ(mesh.objects[0].colours[2].b, 0.05f * 8);
-        EXPECT_FLOAT_EQ(mesh.objects[2].colours[1].b, 0.05f * 14);
-    }
 }
 
 // Level 0 of a light-map texture as rows of grey values.
