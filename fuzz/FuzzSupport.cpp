@@ -43,6 +43,14 @@ std::vector<std::string_view> SplitFiles(const uint8_t* data, size_t size, size_
     return files;
 }
 
+std::vector<std::string_view> WriteFiles(const uint8_t* data, size_t size,
+                                         std::initializer_list<const char*> names) {
+    const std::vector<std::string_view> files = SplitFiles(data, size, names.size());
+    size_t i = 0;
+    for (const char* name : names) WriteFile(name, files[i++]);
+    return files;
+}
+
 void EnterScratchFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirelune-fuzz-XXXXXX";
@@ -79,15 +87,18 @@ void EnsureGL() {
 
 namespace fuzz {
 
-void DeleteMeshTextures(Mesh& mesh) {
-    for (MeshMaterial& material : mesh.materials) {
-        if (material.texture != 0) glDeleteTextures(1, &material.texture);
-        material.texture = 0;
-    }
-    if (!mesh.lightMapPages.empty()) {
-        glDeleteTextures(static_cast<GLsizei>(mesh.lightMapPages.size()), mesh.lightMapPages.data());
-        mesh.lightMapPages.clear();
-    }
+unsigned TextureMark() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glDeleteTextures(1, &name);
+    return name;
+}
+
+void DeleteTexturesSince(unsigned mark) {
+    const GLuint end = TextureMark();
+    std::vector<GLuint> names;
+    for (GLuint name = mark; name < end; ++name) names.push_back(name);
+    if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
 }
 
 void AnimateAndDraw(Mesh& mesh) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ constexpr std::string_view kFileSeparator = "\n--next-file--\n";
 // Up to `count` files from one input; files the input does not hold are
 // empty. The last file takes the rest of the input, separators included.
 std::vector<std::string_view> SplitFiles(const uint8_t* data, size_t size, size_t count);
+
+// Splits one input into as many files as there are names and writes each
+// under its name (WriteFile); returns the files' bytes in the same order.
+std::vector<std::string_view> WriteFiles(const uint8_t* data, size_t size,
+                                         std::initializer_list<const char*> names);
 
 // Makes a private folder under $TMPDIR and makes it the working directory
 // (the readers take paths relative to it, as they take "base/..." in the
@@ -45,9 +51,15 @@ class Mesh;
 
 namespace fuzz {
 
-// Deletes the GL textures a loaded mesh made (the show keeps its meshes for
-// the whole run and never does; a fuzz target loads thousands).
-void DeleteMeshTextures(Mesh& mesh);
+// The show keeps its textures for the whole run and never deletes them; a
+// fuzz target loads thousands of models and worlds, and a load that fails
+// half-way leaves no object to find its textures by. Mesa hands out every
+// texture name once, in increasing order, so the textures one input made
+// are the names between a mark taken before it and the next free name.
+// TextureMark is that next free name; DeleteTexturesSince deletes every
+// name from the mark up to the next free one.
+unsigned TextureMark();
+void DeleteTexturesSince(unsigned mark);
 
 // Animates and draws a mesh every way the scenes do, at a few clock times.
 void AnimateAndDraw(Mesh& mesh);

@@ -13,11 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto files = fuzz::SplitFiles(data, size, 4);
-    fuzz::WriteFile("s.cam", files[0]);
-    fuzz::WriteFile("a.cmp", files[1]);
-    fuzz::WriteFile("b.cmp", files[2]);
-    fuzz::WriteFile("c.cmp", files[3]);
+    fuzz::WriteFiles(data, size, {"s.cam", "a.cmp", "b.cmp", "c.cmp"});
 
     CamPath alone;
     CCamera::LoadCamPath("a.cmp", alone);

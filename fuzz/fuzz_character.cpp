@@ -13,11 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto files = fuzz::SplitFiles(data, size, 4);
-    fuzz::WriteFile("c.shd", files[0]);
-    fuzz::WriteFile("c.frm", files[1]);
-    fuzz::WriteFile("c.3ds", files[2]);
-    fuzz::WriteFile("c.col", files[3]);
+    fuzz::WriteFiles(data, size, {"c.shd", "c.frm", "c.3ds", "c.col"});
+    const unsigned mark = fuzz::TextureMark();
     try {
         Mdk character("c.shd");
         SceneClock clock;
@@ -26,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             character.Draw(0.0f, 0.0f, -50.0f, 0.0f, 30.0f, 0.0f, &clock);
             character.DrawLit(0.0f, 0.0f, -50.0f, 0.0f, 30.0f, 0.0f, &clock);
         }
-        fuzz::DeleteMeshTextures(character.mesh);
     } catch (const fuzz::EndOfRun&) {
     }
+    fuzz::DeleteTexturesSince(mark);
     return 0;
 }

@@ -17,9 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto files = fuzz::SplitFiles(data, size, 2);
-    fuzz::WriteFile("c/mirel.mrv", files[0]);
-    fuzz::WriteFile("c/mirel.cfg", files[1]);
+    fuzz::WriteFiles(data, size, {"c/mirel.mrv", "c/mirel.cfg"});
     const ContainerSettings settings = LoadContainerSettings("c/mirel.mrv");
     fs::create_directories("u/out");
     if (!UnscrambleFile("c/mirel.mrv", "u/mirel.tmp", settings.scramble)) std::abort();

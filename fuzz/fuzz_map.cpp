@@ -27,11 +27,6 @@ long AnnouncedSide(std::string_view map) {
     return std::strtol(rest.c_str(), nullptr, 10);
 }
 
-void DeleteWorldTextures(CMap& map) {
-    if (!map.objects) return;
-    for (auto& mesh : map.objects->meshes) fuzz::DeleteMeshTextures(*mesh);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -41,14 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto files = fuzz::SplitFiles(data, size, 6);
-    if (AnnouncedSide(files[0]) > kLargestSide) return 0;
-    fuzz::WriteFile("w/w.map", files[0]);
-    fuzz::WriteFile("w/height.raw", files[1]);
-    fuzz::WriteFile("w/index.raw", files[2]);
-    fuzz::WriteFile("w/shade.raw", files[3]);
-    fuzz::WriteFile("w/objects.obj", files[4]);
-    fuzz::WriteFile("w/m.3ds", files[5]);
+    if (AnnouncedSide(fuzz::SplitFiles(data, size, 2)[0]) > kLargestSide) return 0;
+    fuzz::WriteFiles(data, size,
+                     {"w/w.map", "w/height.raw", "w/index.raw", "w/shade.raw", "w/objects.obj", "w/m.3ds"});
+    const unsigned mark = fuzz::TextureMark();
     try {
         CMap map("w/w.map");
         glMatrixMode(GL_PROJECTION);
@@ -60,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         map.camera->Set(10, 40, 10, 40, 0, 40, 0, 1, 0);
         map.Draw();
         glFinish();
-        DeleteWorldTextures(map);
     } catch (const fuzz::EndOfRun&) {
     }
+    fuzz::DeleteTexturesSince(mark);
     return 0;
 }

@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile("m.3ds", {reinterpret_cast<const char*>(data), size});
-    Mesh mesh;
-    if (mesh.Load("m.3ds")) fuzz::AnimateAndDraw(mesh);
-    fuzz::DeleteMeshTextures(mesh);
+    const unsigned mark = fuzz::TextureMark();
+    {
+        Mesh mesh;
+        if (mesh.Load("m.3ds")) fuzz::AnimateAndDraw(mesh);
+    }
+    fuzz::DeleteTexturesSince(mark);
     return 0;
 }

@@ -11,17 +11,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto files = fuzz::SplitFiles(data, size, 3);
-    fuzz::WriteFile("m.3ds", files[0]);
-    fuzz::WriteFile("m.col", files[1]);
-    fuzz::WriteFile("m.lmp", files[2]);
-    Mesh mesh;
-    if (mesh.Load("m.3ds")) {
-        mesh.LoadColors("m.col");
-        fuzz::AnimateAndDraw(mesh);
-        mesh.LoadLightMaps("m.lmp");
-        fuzz::AnimateAndDraw(mesh);
+    fuzz::WriteFiles(data, size, {"m.3ds", "m.col", "m.lmp"});
+    const unsigned mark = fuzz::TextureMark();
+    {
+        Mesh mesh;
+        if (mesh.Load("m.3ds")) {
+            mesh.LoadColors("m.col");
+            fuzz::AnimateAndDraw(mesh);
+            mesh.LoadLightMaps("m.lmp");
+            fuzz::AnimateAndDraw(mesh);
+        }
     }
-    fuzz::DeleteMeshTextures(mesh);
+    fuzz::DeleteTexturesSince(mark);
     return 0;
 }

@@ -15,10 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto files = fuzz::SplitFiles(data, size, 3);
-    fuzz::WriteFile("o/list.map", files[0]);
-    fuzz::WriteFile("o/objects.obj", files[1]);
-    fuzz::WriteFile("o/m.3ds", files[2]);
+    fuzz::WriteFiles(data, size, {"o/list.map", "o/objects.obj", "o/m.3ds"});
+    const unsigned mark = fuzz::TextureMark();
     try {
         WorldFile list("o/list.map");
         CObjects objects("o/objects.obj", list);
@@ -30,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (objects.meshIndex[k] >= objects.meshCount) std::abort();
         }
         objects.BuildLightList();
-        for (auto& mesh : objects.meshes) fuzz::DeleteMeshTextures(*mesh);
     } catch (const fuzz::EndOfRun&) {
     }
+    fuzz::DeleteTexturesSince(mark);
     return 0;
 }

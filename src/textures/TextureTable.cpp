@@ -37,11 +37,10 @@ struct JpegErrorManager {
 // a picture is refused. Trace messages (levels 0 and above) are ignored, as
 // the standard manager ignores them at its default trace level.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnJpegError(cinfo);
-    if (level < 0) {
-        if (cinfo->err->num_warnings == 0) (*cinfo->err->output_message)(cinfo);
-        cinfo->err->num_warnings++;
-    }
+    if (level >= 0) return;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) OnJpegError(cinfo);
+    if (cinfo->err->num_warnings == 0) (*cinfo->err->output_message)(cinfo);
+    cinfo->err->num_warnings++;
 }
 
 // Everything that must survive a jump back into DecodeJpeg lives here, out
