@@ -9,7 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${MIRELUNE_BUILD_DIR:-build}
-[ -x "$BUILD/mirelune" ] && [ -d "$BUILD/data" ] || bash scripts/build.sh
+[ -x "$BUILD/mirelune" ] && [ -d "$BUILD/data" ] && [ -f "$BUILD/tests/libkeep_libraries.so" ] \
+  || bash scripts/build.sh
 command -v valgrind >/dev/null || { echo "valgrind: not installed (scripts/setup.sh installs it)"; exit 1; }
 
 OUT=$BUILD/valgrind
@@ -18,12 +19,15 @@ log=$OUT/memcheck.log
 export SDL_AUDIODRIVER=dummy
 # One rendering thread: memcheck runs threads one at a time anyway.
 export LP_NUM_THREADS=0
+# The GL driver stays loaded at exit, so what it keeps is not reported lost
+# from an unknown module (tests/support/keep_libraries.c).
+keep=$PWD/$BUILD/tests/libkeep_libraries.so
 start=$(date +%s)
 status=0
-valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
+LD_PRELOAD="$keep" valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
   --errors-for-leak-kinds=definite --error-exitcode=99 --track-origins=no \
   --suppressions=scripts/sanitize/valgrind.supp --gen-suppressions=all \
-  --num-callers=30 --log-file="$log" \
+  --num-callers=30 --keep-debuginfo=yes --log-file="$log" \
   "$BUILD/mirelune" --headless --fixed-fps 30 --size 320x240 --data "$BUILD/data" --scene 1 \
   >"$OUT/stdout.log" 2>"$OUT/stderr.log" || status=$?
 echo "valgrind: $(( $(date +%s) - start )) s, program exit $status"
