@@ -11,7 +11,6 @@
 #include "paths/CCamera.h"
 #include "platform/GL.h"
 #include "world/CMap.h"
-#include "world/CObjects.h"
 
 namespace {
 
