@@ -175,6 +175,7 @@ void PlayDemo(const RunOptions& options) {
     report.design = DemoSettings.design;
     if (options.bench) StartBenchmark(report);
     LoadDemo();
+    if (options.bench) report.fillBeforeMs = MeasureFillMs();
     StartRecording(showSeconds);
     PlayStream("music.wma");
     SetVolumeAll(255);
@@ -184,8 +185,13 @@ void PlayDemo(const RunOptions& options) {
     if (options.bench) StopBenchmark();
     FinishRecording();
     StopStream();
+    // Taken again with the music stopped, as the first one was.
+    if (options.bench) report.fillAfterMs = MeasureFillMs();
     FreeDemo();
-    if (options.bench) ReportBenchmark(report, options.benchJson);
+    if (options.bench) {
+        report.peakRssMb = PeakResidentMb();
+        ReportBenchmark(report, options.benchJson);
+    }
 }
 
 void EndDemo() {

@@ -1,7 +1,9 @@
 // mirelune-bench: loads the whole manifest from a data set, then plays scenes
 // headless on the wall clock, and prints the show's benchmark table (the
-// same figures as `mirelune --bench`): load time by manifest row kind, and
-// per scene the frames, median, 95th percentile and worst frame time.
+// same figures as `mirelune --bench`): load time by manifest row kind, the
+// fill time before and after the scenes, per scene the frames, median, 95th
+// percentile and worst frame time (the median and 95th also in fill units),
+// and the peak resident set.
 //
 //   mirelune-bench [--data DIR] [--size WxH] [--seconds S] [--design on|off]
 //                  [--scenes LIST] [--json FILE]
@@ -118,15 +120,18 @@ int main(int argc, char** argv) {
     report.design = design;
     StartBenchmark(report, seconds);
     LoadDemo();
+    report.fillBeforeMs = MeasureFillMs();
     for (int n : scenes) {
         g_abortFlag = false;  // a scene cut short must not end the next one
         RunStoryboard(n);
     }
     StopBenchmark();
+    report.fillAfterMs = MeasureFillMs();
     g_abortFlag = false;
     FreeDemo();
     EndDemo();
     platform::QuitVideo();
+    report.peakRssMb = PeakResidentMb();
 
     std::fputs(BenchTable(report).c_str(), stdout);
     if (!json.empty()) {
