@@ -3,11 +3,21 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/GL.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace platform {
+
+// The renderer's fence calls (GL 3.2 or GL_ARB_sync); null where the GL
+// has none.
+struct FrameFences {
+    PFNGLFENCESYNCPROC fence = nullptr;
+    PFNGLCLIENTWAITSYNCPROC wait = nullptr;
+    PFNGLDELETESYNCPROC remove = nullptr;
+};
 
 struct Window {
     SDL_Window* sdl = nullptr;
@@ -15,6 +25,8 @@ struct Window {
     bool formatChosen = false;
     bool fullscreen = false;
     bool modeApplied = false;
+    FrameFences fences;
+    GLsync lastFrame = nullptr;  // the end of the frame presented last
 };
 
 namespace {
@@ -213,11 +225,24 @@ bool CreateContext(Window* window) {
     if (!window || !window->sdl || !window->formatChosen) return false;
     if (!window->context) window->context = SDL_GL_CreateContext(window->sdl);
     if (!window->context) return false;
-    return SDL_GL_MakeCurrent(window->sdl, window->context) == 0;
+    if (SDL_GL_MakeCurrent(window->sdl, window->context) != 0) return false;
+    window->fences = FrameFences{};
+    if (SDL_GL_ExtensionSupported("GL_ARB_sync")) {
+        window->fences.fence = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+        window->fences.wait =
+            reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+        window->fences.remove = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+        if (!window->fences.fence || !window->fences.wait || !window->fences.remove)
+            window->fences = FrameFences{};
+    }
+    return true;
 }
 
 void DeleteContext(Window* window) {
     if (!window || !window->context) return;
+    if (window->lastFrame) window->fences.remove(window->lastFrame);
+    window->lastFrame = nullptr;
+    window->fences = FrameFences{};
     SDL_GL_MakeCurrent(window->sdl, nullptr);
     SDL_GL_DeleteContext(window->context);
     window->context = nullptr;
@@ -239,8 +264,27 @@ PixelFormat ActualPixelFormat() {
     return f;
 }
 
+// A display's swap holds the program back once the renderer is a frame or
+// two behind. An offscreen surface never does, nor does a window without
+// vertical sync, and a software renderer then keeps every frame handed to it
+// queued, with all the memory that frame's drawing takes, for as long as it
+// draws more slowly than the frames come (on two cores the loading console
+// alone queued gigabytes). So after each swap the program waits until the
+// frame before this one is drawn: this frame is drawn while the next is
+// prepared, and no more than that is ever queued. What is drawn does not
+// change.
 void SwapBuffers(Window* window) {
-    if (window && window->sdl) SDL_GL_SwapWindow(window->sdl);
+    if (!window || !window->sdl) return;
+    SDL_GL_SwapWindow(window->sdl);
+    const FrameFences& f = window->fences;
+    if (!window->context || !f.fence) return;
+    GLsync previous = window->lastFrame;
+    window->lastFrame = f.fence(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!previous) return;
+    constexpr GLuint64 kWaitNanoseconds = 100000000;  // a slice; the wait goes on until done
+    GLenum state = GL_TIMEOUT_EXPIRED;
+    while (state == GL_TIMEOUT_EXPIRED) state = f.wait(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNanoseconds);
+    f.remove(previous);
 }
 
 void* GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
