@@ -84,6 +84,7 @@ void EnsureGL() {
 #include "display/SceneClock.h"
 #include "meshes/Mesh.h"
 #include "platform/GL.h"
+#include "textures/SharedPictures.h"
 
 namespace fuzz {
 
@@ -99,6 +100,7 @@ void DeleteTexturesSince(unsigned mark) {
     std::vector<GLuint> names;
     for (GLuint name = mark; name < end; ++name) names.push_back(name);
     if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+    ForgetSharedPictures();  // the next input's files are new, under the same names
 }
 
 void AnimateAndDraw(Mesh& mesh) {

@@ -5,6 +5,7 @@
 
 #include "display/PictureRect.h"
 #include "launcher/DemoSettings.h"
+#include "textures/SharedPictures.h"
 
 bool g_abortFlag = false;
 bool g_showRunning = false;
@@ -189,6 +190,7 @@ bool InitExtensions() {
 
 void DestroyGLWindow() {
     if (!g_gl.window) return;
+    ForgetSharedPictures();  // their textures go with the context
     platform::DeleteContext(g_gl.window);
     if (g_gl.fullscreen) {
         platform::RestoreDisplayMode(g_gl.window);

@@ -111,7 +111,7 @@ struct MeshMaterial {
     // CPU copy of the picture: RGB bytes for a plain texture, one alpha byte
     // per pixel for a cut-out texture. Users treat the picture as square, so
     // the copy always holds at least width x width pixels (a shorter picture
-    // is padded with zeros).
+    // is padded with zeros). Only a mesh that keeps pixel copies has one.
     std::vector<uint8_t> pixels;
     int32_t width = 0;
 };
@@ -168,6 +168,12 @@ public:
     bool keyframesEnabled = true;
     bool animated = false;
     int32_t faceTotal = 0;
+
+    // Whether the materials keep a CPU copy of their pictures (set before
+    // Load). Only a world's object meshes need one: the world reads their
+    // cut-outs back for its shadow and sun tests. Every other mesh leaves
+    // its pictures to the GL alone.
+    bool keepPixelCopies = false;
 
     std::vector<MeshObject*> lights;
     int32_t lightCount = 0;

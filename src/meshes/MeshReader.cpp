@@ -19,6 +19,7 @@
 #include "launcher/EngineDefaults.h"
 #include "meshes/ByteReader.h"
 #include "meshes/Mesh.h"
+#include "textures/SharedPictures.h"
 #include "textures/TextureTable.h"
 
 namespace {
@@ -62,22 +63,6 @@ std::string Hex(uint16_t id) {
     return text;
 }
 
-// Mipmapped texture of tightly packed pixels, with the mesh filters.
-GLuint BuildMeshTexture(int components, GLenum format, int width, int height,
-                        const uint8_t* pixels) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    return texture;
-}
-
 // The CPU copy of a picture, `perPixel` bytes a pixel, padded with zeros to
 // at least width x width pixels.
 std::vector<uint8_t> SquareCopy(std::vector<uint8_t> bytes, int width, size_t perPixel) {
@@ -87,9 +72,26 @@ std::vector<uint8_t> SquareCopy(std::vector<uint8_t> bytes, int width, size_t pe
 }
 
 // The material's texture from its path; a picture that cannot be loaded is
-// reported and leaves the material untextured.
-void LoadMaterialTexture(MeshMaterial& material) {
-    std::unique_ptr<RgbImage> image = LoadJpeg(material.path);
+// reported and leaves the material untextured. A picture loaded before (by
+// this mesh or another) gives the texture made then; the CPU copy is made only
+// for a mesh that keeps one.
+void LoadMaterialTexture(MeshMaterial& material, bool keepPixelCopy) {
+    SharedPicture shared;
+    std::unique_ptr<RgbImage> image;
+    if (FindSharedPicture(PictureUpload::Mipmapped, material.path, shared)) {
+        LogPictureRead(material.path);
+        if (keepPixelCopy) image = DecodeJpegFile(material.path);
+        if (!keepPixelCopy || image) {
+            material.texture = shared.texture;
+            glBindTexture(GL_TEXTURE_2D, material.texture);
+            material.width = shared.width;
+            material.pixels.clear();
+            if (image) material.pixels = SquareCopy(std::move(image->pixels), image->width, 3);
+            return;
+        }
+    } else {
+        image = LoadJpeg(material.path);
+    }
     if (!image) {
         ShowMessageBox("-=(Status)=-", material.path);
         material.texture = 0;
@@ -98,9 +100,12 @@ void LoadMaterialTexture(MeshMaterial& material) {
         return;
     }
     material.texture =
-        BuildMeshTexture(3, GL_RGB, image->width, image->height, image->pixels.data());
+        BuildMipmappedTexture(3, image->width, image->height, GL_RGB, image->pixels.data());
+    KeepSharedPicture(PictureUpload::Mipmapped, material.path,
+                      {material.texture, image->width, image->height});
     material.width = image->width;
-    material.pixels = SquareCopy(std::move(image->pixels), image->width, 3);
+    material.pixels.clear();
+    if (keepPixelCopy) material.pixels = SquareCopy(std::move(image->pixels), image->width, 3);
 }
 
 struct Chunk {
@@ -296,7 +301,7 @@ private:
         MeshMaterial& material = mesh_.materials.emplace_back();
         std::memcpy(material.path, path.c_str(), path.size() + 1);
         material.alphaBuilt = false;
-        LoadMaterialTexture(material);
+        LoadMaterialTexture(material, mesh_.keepPixelCopies);
         object.material = mesh_.materialCount;
         mesh_.materialCount = static_cast<int32_t>(mesh_.materials.size());
     }
@@ -476,8 +481,33 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
+// Opaque (255) where the mask's red + green + blue is at most 384.
+uint8_t CutOutAlpha(const uint8_t* mask) { return mask[0] + mask[1] + mask[2] > 384 ? 0 : 255; }
+
 void Mesh::BuildAlphaTexture(int index, const char* maskPath, const char* colourPath) {
     if (index < 0 || index >= materialCount) return;
+    MeshMaterial& material = materials[static_cast<size_t>(index)];
+    SharedPicture shared;
+    if (FindSharedPicture(PictureUpload::MeshCutOut, colourPath, shared, maskPath)) {
+        // Read before: the same lines, the texture made then, and the alpha
+        // copy from the mask alone where this mesh keeps one.
+        LogPictureRead(maskPath);
+        std::unique_ptr<RgbImage> mask;
+        if (keepPixelCopies) mask = DecodeJpegFile(maskPath);
+        LogPictureRead(colourPath);
+        if (!keepPixelCopies || (mask && mask->width == shared.width && mask->height == shared.height)) {
+            material.width = shared.width;
+            material.pixels.clear();
+            if (mask) {
+                std::vector<uint8_t> alpha(static_cast<size_t>(mask->width) * static_cast<size_t>(mask->height));
+                for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = CutOutAlpha(&mask->pixels[i * 3]);
+                material.pixels = SquareCopy(std::move(alpha), mask->width, 1);
+            }
+            material.texture = shared.texture;
+            glBindTexture(GL_TEXTURE_2D, material.texture);
+            return;
+        }
+    }
     std::unique_ptr<RgbImage> mask = LoadJpeg(maskPath);
     if (!mask) {
         ShowMessageBox("-=(Status)=-", maskPath);
@@ -500,19 +530,19 @@ void Mesh::BuildAlphaTexture(int index, const char* maskPath, const char* colour
     std::vector<uint8_t> rgba(count * 4);
     std::vector<uint8_t> alpha(count);
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* m = &mask->pixels[i * 3];
         const uint8_t* c = &colour->pixels[i * 3];
-        const int sum = m[0] + m[1] + m[2];
-        alpha[i] = sum > 384 ? 0 : 255;
+        alpha[i] = CutOutAlpha(&mask->pixels[i * 3]);
         rgba[i * 4] = c[0];
         rgba[i * 4 + 1] = c[1];
         rgba[i * 4 + 2] = c[2];
         rgba[i * 4 + 3] = alpha[i];
     }
-    MeshMaterial& material = materials[static_cast<size_t>(index)];
     material.width = mask->width;
-    material.pixels = SquareCopy(std::move(alpha), mask->width, 1);
-    material.texture = BuildMeshTexture(4, GL_RGBA, mask->width, mask->height, rgba.data());
+    material.pixels.clear();
+    if (keepPixelCopies) material.pixels = SquareCopy(std::move(alpha), mask->width, 1);
+    material.texture = BuildMipmappedTexture(4, mask->width, mask->height, GL_RGBA, rgba.data());
+    KeepSharedPicture(PictureUpload::MeshCutOut, colourPath,
+                      {material.texture, mask->width, mask->height}, maskPath);
 }
 
 bool Mesh::Load(const char* path) {

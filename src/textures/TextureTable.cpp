@@ -8,6 +8,7 @@
 
 #include "display/LoadingConsole.h"
 #include "display/Messages.h"
+#include "textures/SharedPictures.h"
 
 TextureTable MainTextures(20);
 
@@ -103,8 +104,16 @@ RgbImage FailedPicture() {
     return white;
 }
 
-std::unique_ptr<RgbImage> LoadJpeg(const char* path) {
+void LogPictureRead(const char* path) {
     if (g_consoleExists) ConsoleLog("... %s", path);
+}
+
+std::unique_ptr<RgbImage> LoadJpeg(const char* path) {
+    LogPictureRead(path);
+    return DecodeJpegFile(path);
+}
+
+std::unique_ptr<RgbImage> DecodeJpegFile(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return nullptr;
 
@@ -122,17 +131,35 @@ std::unique_ptr<RgbImage> LoadJpeg(const char* path) {
 
 void LoadTexture(TextureTable& table, const char* path, int slot) {
     if (!path) return;
+    SharedPicture shared;
+    if (FindSharedPicture(PictureUpload::Mipmapped, path, shared)) {
+        LogPictureRead(path);
+        table[slot] = shared.texture;
+        glBindTexture(GL_TEXTURE_2D, table[slot]);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        return;
+    }
     std::unique_ptr<RgbImage> image = LoadJpeg(path);
-    if (!image) {
+    const bool loaded = image != nullptr;
+    if (!loaded) {
         ReportMissingPicture(path);
         image = std::make_unique<RgbImage>(FailedPicture());
     }
-    glGenTextures(1, &table[slot]);
-    glBindTexture(GL_TEXTURE_2D, table[slot]);
-    BuildMipmaps(3, image->width, image->height, GL_RGB, image->pixels.data());
+    table[slot] = BuildMipmappedTexture(3, image->width, image->height, GL_RGB, image->pixels.data());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (loaded)
+        KeepSharedPicture(PictureUpload::Mipmapped, path, {table[slot], image->width, image->height});
+}
+
+GLuint BuildMipmappedTexture(int components, int width, int height, GLenum format,
+                             const uint8_t* pixels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    BuildMipmaps(components, width, height, format, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    return texture;
 }
 
 std::vector<uint8_t> BuildMaskedPixels(const RgbImage& mask, const RgbImage& colour) {
@@ -168,11 +195,7 @@ void LoadMaskedTexture(TextureTable& table, const char* maskPath, const char* co
         colour = std::make_unique<RgbImage>(FailedPicture());
     }
     const std::vector<uint8_t> rgba = BuildMaskedPixels(*mask, *colour);
-    glGenTextures(1, &table[slot]);
-    glBindTexture(GL_TEXTURE_2D, table[slot]);
-    BuildMipmaps(4, mask->width, mask->height, GL_RGBA, rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    table[slot] = BuildMipmappedTexture(4, mask->width, mask->height, GL_RGBA, rgba.data());
 }
 
 void CreateEmptyTexture(TextureTable& table, int width, int height, int components, GLenum format,

@@ -37,8 +37,18 @@ extern TextureTable MainTextures;
 // truncated, unsupported colour space): the caller reports all of these alike.
 // Logs "... <path>" while the loading console exists.
 std::unique_ptr<RgbImage> LoadJpeg(const char* path);
+// LoadJpeg without the console line (for a picture read a second time).
+std::unique_ptr<RgbImage> DecodeJpegFile(const char* path);
+// The console line of a picture read: "... <path>" while the console exists.
+void LogPictureRead(const char* path);
+
+// A mipmapped texture of tightly packed pixels (`components` bytes a pixel),
+// minified linear-mipmap-nearest and magnified linear; left bound.
+GLuint BuildMipmappedTexture(int components, int width, int height, GLenum format,
+                             const uint8_t* pixels);
 
 // Mipmapped RGB texture from a JPEG file; texture environment set to modulate.
+// A file loaded before gets the texture made then (see SharedPictures.h).
 // A picture that cannot be loaded is reported in a "-=(Status)=-" box with its
 // path and the slot gets a 1x1 white texture instead (see FailedPicture).
 // A null path does nothing.

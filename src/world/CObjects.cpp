@@ -27,6 +27,7 @@ CObjects::CObjects(const char* placementPath, WorldFile& mapFile) {
         const std::string path = world::ReadPath(mapFile, kWhere, "a mesh file");
         ConsoleLog("... loading 3DS %s", path.c_str());
         meshes.push_back(std::make_unique<Mesh>());
+        meshes.back()->keepPixelCopies = true;  // the world's shadow tests read them
         meshes.back()->Load(path.c_str());
     }
     meshCount = m;

@@ -306,6 +306,7 @@ TEST(MeshModel, SharedCutOutMaterialIsBuiltOnceFromItsMask) {
     const Bytes file = Main({Editor({SimpleObject("%%leaves", kTriangle, kOneFace, "trees/leaf.jpg"),
                                      SimpleObject("%%more", kTriangle, kOneFace, "trees/leaf.jpg")})});
     Mesh mesh;
+    mesh.keepPixelCopies = true;
     ASSERT_TRUE(mesh.Load(dir.Write("a.3ds", file).c_str()));
     EXPECT_TRUE(messages.Messages().empty());
     ASSERT_EQ(mesh.materialCount, 1);
@@ -337,6 +338,7 @@ TEST(MeshModel, CutOutWithoutItsMaskKeepsThePlainTexture) {
     WriteFlatJpeg("base/trees/bark.jpg", 8, 8, 100, 100, 100);
     const Bytes file = Main({Editor({SimpleObject("%%bark", kTriangle, kOneFace, "trees/bark.jpg")})});
     Mesh mesh;
+    mesh.keepPixelCopies = true;
     ASSERT_TRUE(mesh.Load(dir.Write("n.3ds", file).c_str()));
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0],

@@ -197,6 +197,7 @@ TEST(MeshReader, MaterialPathsAreSharedAndFollowThePrefixAndHairRules) {
     {
         PrefixGuard prefix(" ");
         Mesh mesh;
+        mesh.keepPixelCopies = true;
         ASSERT_TRUE(mesh.Load(path.c_str()));
         EXPECT_TRUE(messages.Messages().empty());
         ASSERT_EQ(mesh.materialCount, 3);

@@ -599,7 +599,9 @@ TEST_F(SceneFrameworkTest, VignetteAroundItsWhiteMiddleGivesTheSamePicture) {
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 
     // A new picture in the slot is drawn whole until it is noted.
-    LoadTexture(MainTextures, "vignette.jpg", 2);
+    for (uint8_t& v : picture) v = static_cast<uint8_t>(255 - v);
+    ASSERT_TRUE(WriteJpeg("vignette2.jpg", size, size, 3, picture.data(), 95));
+    LoadTexture(MainTextures, "vignette2.jpg", 2);
     EXPECT_FALSE(VignetteWhiteKnown());
 }
 
