@@ -11,6 +11,7 @@
 #include "effects/TearDrops.h"
 #include "effects/TwistDeform.h"
 #include "launcher/Container.h"
+#include "launcher/WarmUp.h"
 #include "meshes/Mdk.h"
 #include "meshes/Mesh.h"
 #include "music/Music.h"
@@ -18,6 +19,7 @@
 #include "paths/CCamera.h"
 #include "paths/Path.h"
 #include "platform/GL.h"
+#include "scenes/EchoPass.h"
 #include "scenes/FilmLook.h"
 #include "textures/TextureTable.h"
 #include "world/CMap.h"
@@ -300,10 +302,11 @@ int MusicFadeVolume(float elapsed) {
     return static_cast<int>(150.0f - elapsed * 150.0f / 4.0f);
 }
 
-void RunMusicFade(const std::function<void(int)>& setVolume) {
+void RunMusicFade(const std::function<void(int)>& setVolume, const std::function<void()>& betweenFrames) {
     SceneClock clock;
     clock.Start(4.0f);
     while (clock.Update()) {
+        if (betweenFrames) betweenFrames();
         ClearFrame();
         setVolume(MusicFadeVolume(clock.elapsed));
         PresentFrame();
@@ -330,7 +333,12 @@ void LoadDemo() {
     ConsoleLog("*** Demo Loading ***");
     for (int n = 1; n <= kManifestRows; ++n) timed(n, [n] { LoadManifestRow(n); });
     timed(0, FinishLoading);
-    RunMusicFade(SetVolumeAll);
+    // The scenes are rehearsed while the launcher music fades, a scene
+    // between two of the fade's frames, and the rest after it: the renderer
+    // then meets nothing new once the show plays.
+    ShowWarmUp warmUp;
+    RunMusicFade(SetVolumeAll, [&] { warmUp.Step(); });
+    warmUp.Finish();
     StopStream();
 }
 
@@ -338,5 +346,6 @@ void FreeDemo() {
     if (g_consoleExists && g_console) g_console->SlideIn();
     ConsoleLog("*** Stopping Demo ***");
     for (int n = 2; n <= kManifestRows; ++n) FreeManifestRow(n);
+    ReleaseEchoPrograms();
     ConsoleLog("*** Demo stopped ***");
 }

@@ -2,7 +2,8 @@
 //
 // LoadDemo creates the assets in one fixed order of 51 rows while the
 // loading console shows the progress, then removes the unpacked files, slides
-// the console away and fades the launcher music out over 4 s. FreeDemo
+// the console away and fades the launcher music out over 4 s, rehearsing the
+// scenes meanwhile (WarmUp.h). FreeDemo
 // destroys them again after the last scene. The manifest owns the asset
 // objects from LoadDemo to FreeDemo; scenes borrow them through DemoAssets.
 #pragma once
@@ -132,5 +133,7 @@ void SetManifestRowObserver(ManifestRowObserver observer);
 // at `elapsed` seconds into its fade.
 int MusicFadeVolume(float elapsed);
 // The 4 s fade on its own clock: clear, volume, present, until the clock
-// passes 4 s; pumps no window messages.
-void RunMusicFade(const std::function<void(int)>& setVolume);
+// passes 4 s; pumps no window messages. `betweenFrames`, when given, runs
+// before each frame is cleared (LoadDemo warms the renderer up there).
+void RunMusicFade(const std::function<void(int)>& setVolume,
+                  const std::function<void()>& betweenFrames = {});

@@ -12,3 +12,5 @@ int Rand() {
 }
 
 void SeedRand(unsigned int seed) { g_randState = seed; }
+
+unsigned int RandState() { return g_randState; }

@@ -11,3 +11,6 @@ int Rand();
 // Restarts the sequence (the run starts from seed 1; tests use this to begin
 // from a known state).
 void SeedRand(unsigned int seed);
+// Where the sequence stands: SeedRand(RandState()) later goes on from here,
+// so work that must not move the show's sequence puts it back.
+unsigned int RandState();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "display/CutTransitions.h"
@@ -56,14 +57,23 @@ bool Project(const GLdouble* projection, const GLint* viewport, double x, double
     return wz >= 0.0 && wz <= 1.0;
 }
 
+// Every program made, by its text (0: refused), for as long as the context.
+std::map<std::string, GLuint>& Programs() {
+    static std::map<std::string, GLuint> programs;
+    return programs;
+}
+
 }  // namespace
 
 EchoPass::EchoPass(int count, float step, float startLevel, float fall)
     : count_(count), step_(step), startLevel_(startLevel), fall_(fall) {}
 
-EchoPass::~EchoPass() {
-    for (auto& [copies, program] : programs_)
+EchoPass::~EchoPass() = default;
+
+void ReleaseEchoPrograms() {
+    for (auto& [text, program] : Programs())
         if (program && ext::glDeleteProgramsARB) ext::glDeleteProgramsARB(1, &program);
+    Programs().clear();
 }
 
 bool EchoPass::Ready() const {
@@ -72,9 +82,8 @@ bool EchoPass::Ready() const {
 }
 
 GLuint EchoPass::Program(int first, int last) const {
-    const auto key = std::make_pair(first, last);
-    if (auto found = programs_.find(key); found != programs_.end()) return found->second;
     const std::string text = ProgramText(first, last, step_, startLevel_, fall_);
+    if (auto found = Programs().find(text); found != Programs().end()) return found->second;
     GLuint program = 0;
     ext::glGenProgramsARB(1, &program);
     ext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
@@ -88,7 +97,7 @@ GLuint EchoPass::Program(int first, int last) const {
     }
     while (glGetError() != GL_NO_ERROR) {
     }
-    programs_[key] = program;
+    Programs()[text] = program;
     return program;
 }
 

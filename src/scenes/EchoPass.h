@@ -8,8 +8,6 @@
 // textured layer, moves a pixel now and then by a few levels.
 #pragma once
 
-#include <map>
-#include <utility>
 
 #include "platform/GL.h"
 #include "textures/TextureTable.h"
@@ -20,7 +18,10 @@ public:
     // and drawn in grey startLevel - i x fall (as EchoLayers). Its programs
     // are made on first use, one for each run of copies the lens keeps
     // (copies nearer than the near plane or beyond the far one are clipped
-    // away whole, and so left out).
+    // away whole, and so left out). They are kept for the GL context, not for
+    // the pass: a pass made again for the same copies (each scene makes its
+    // own, and the warm-up before it) finds them ready, and the renderer has
+    // already compiled them.
     EchoPass(int count, float step, float startLevel, float fall);
     ~EchoPass();
     EchoPass(const EchoPass&) = delete;
@@ -51,5 +52,7 @@ private:
 
     int count_;
     float step_, startLevel_, fall_;
-    mutable std::map<std::pair<int, int>, GLuint> programs_;
 };
+
+// Deletes every pass program made so far (before the GL context goes).
+void ReleaseEchoPrograms();

@@ -16,6 +16,16 @@ constexpr int kCaptureSize = 512;
 
 SceneFrameObserver g_frameObserver = nullptr;
 SceneStartObserver g_startObserver = nullptr;
+std::span<const float> g_rehearsal;
+
+// Before a rehearsed frame at time t: the cuts it has passed without a time
+// on them are done, so only the cuts it stops at are captured. A capture
+// taken in the last frame is left for CheckCuts to finish.
+void PassCuts(float t) {
+    if (CutList.captured) return;
+    for (int i = 0; i < CutList.count; ++i)
+        if (!CutList.done[i] && CutList.times[i] < t) CutList.done[i] = true;
+}
 
 void Run(const std::function<void()>& step) {
     if (step) step();
@@ -25,6 +35,8 @@ void Run(const std::function<void()>& step) {
 
 void SetSceneFrameObserver(SceneFrameObserver observer) { g_frameObserver = observer; }
 void SetSceneStartObserver(SceneStartObserver observer) { g_startObserver = observer; }
+void SetSceneRehearsal(std::span<const float> sceneTimes) { g_rehearsal = sceneTimes; }
+bool SceneRehearsing() { return !g_rehearsal.empty(); }
 
 void SetSceneProjection(const SceneProjection& projection) {
     glMatrixMode(GL_PROJECTION);
@@ -35,10 +47,11 @@ void SetSceneProjection(const SceneProjection& projection) {
 }
 
 void BeginScene(const SceneSpec& scene, SceneClock& clock) {
-    if (g_startObserver) g_startObserver(scene.number);
+    const bool rehearsal = SceneRehearsing();
+    if (g_startObserver && !rehearsal) g_startObserver(scene.number);
     clock.Start(scene.duration);
     if (scene.clockStart != 0.0f) clock.ShiftStart(scene.clockStart);
-    SetShowPosition(scene.number, &clock);
+    if (!rehearsal) SetShowPosition(scene.number, &clock);
     if (!scene.cuts.empty()) {
         ResetCuts(static_cast<int>(scene.cuts.size()), scene.transitionLength);
         for (int i = 0; i < CutList.count; ++i) {
@@ -51,8 +64,9 @@ void BeginScene(const SceneSpec& scene, SceneClock& clock) {
 
 void RunSceneFrames(const SceneSpec& scene, SceneClock& clock, const SceneSteps& steps) {
     const bool cuts = !scene.cuts.empty();
-    RunSceneLoop(clock, [&] {
-        g_showRunning = true;  // whichever scene the run starts with
+    const bool rehearsal = SceneRehearsing();
+    auto frame = [&] {
+        if (!rehearsal) g_showRunning = true;  // whichever scene the run starts with
         if (cuts && !steps.grainBeforeCutCheck) CheckCuts(clock);
         if (DemoSettings.design) BuildGrainTexture(kGrainPoints);
         Run(steps.offscreen);
@@ -72,9 +86,20 @@ void RunSceneFrames(const SceneSpec& scene, SceneClock& clock, const SceneSteps&
         } else {
             DrawFilmLook(steps.filmOrder, clock, steps.captions);
         }
+        if (rehearsal) return;
         PresentFrame();
         if (g_frameObserver) g_frameObserver(scene.number, clock);
-    });
+    };
+    if (!rehearsal) {
+        RunSceneLoop(clock, frame);
+        return;
+    }
+    for (const float t : g_rehearsal) {
+        if (g_abortFlag) break;
+        clock.elapsed = t;
+        if (cuts) PassCuts(t);
+        frame();
+    }
 }
 
 void EndCapture(int slot, const std::function<void()>& shot) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 #include "display/GLWindow.h"
 #include "display/SceneClock.h"
@@ -63,6 +64,18 @@ void EndCapture(int slot, const std::function<void()>& shot);
 // Projection identity, gluPerspective(fovy, width / height, near, far), then
 // the modelview matrix current and reset.
 void SetSceneProjection(const SceneProjection& projection);
+
+// A rehearsal: while one is set, a scene draws its frames at these scene
+// times (in its clock's timeline, increasing) instead of running on its
+// clock, and none of them is shown: no window message is handled, nothing is
+// presented, no observer hears of it and the scene is not named for
+// screenshots. A cut is captured only where a time falls exactly on it; the
+// cuts passed between the times count as done. The end capture is drawn as
+// in the show. The warm-up (WarmUp.h) rehearses each scene so that the
+// renderer meets every kind of drawing before the show does. An empty span
+// ends the rehearsal.
+void SetSceneRehearsal(std::span<const float> sceneTimes);
+bool SceneRehearsing();
 
 // Called after every presented scene frame (tools measure frame times with
 // it); null by default.
