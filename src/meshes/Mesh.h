@@ -74,7 +74,7 @@ struct MeshObject {
     std::vector<MeshFace> faces;
     uint16_t texCoordCount = 0;
     std::vector<MeshTexCoord> texCoords;
-    std::vector<GLuint> lightMaps;  // one per face once light maps are loaded
+    std::vector<GLuint> lightMaps;  // one per face once light maps are loaded (0: none)
     std::vector<MeshLightMapTile> lightMapTiles;  // the same pictures in the pages
 
     int32_t material = 0;  // index into Mesh::materials
@@ -190,8 +190,14 @@ public:
     // (the other faces sample the white patch, which leaves their vertex
     // colours unchanged) instead of binding one texture per face, which a
     // software renderer pays dearly for. The pictures sampled are the same;
-    // false draws every light-mapped face with its own texture.
+    // false draws every light-mapped face with its own texture, which only
+    // a mesh that keeps them has (keepFaceLightMaps).
     bool batchLightMaps = true;
+    // Set before LoadLightMaps: every light map also gets a texture of its
+    // own, a glowing object's too (which is never drawn with one). Otherwise
+    // only a picture that found no room in the pages gets one, and the others
+    // stay 0 in MeshObject::lightMaps: the pages hold them already.
+    bool keepFaceLightMaps = false;
     std::vector<GLuint> lightMapPages;
     float lightMapWhite[2] = {0.0f, 0.0f};  // the white patch's centre
 

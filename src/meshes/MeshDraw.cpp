@@ -259,7 +259,7 @@ void Mesh::DrawLitObjectFromPages(const MeshObject& o) {
 }
 
 void Mesh::DrawLit(const CVector& p, const CVector& r) {
-    const bool pages = batchLightMaps && !lightMapPages.empty();
+    const bool pages = (batchLightMaps || !keepFaceLightMaps) && !lightMapPages.empty();
     for (int pass = 0; pass < kPasses; ++pass) {
         BeginPass(pass);
         for (const MeshObject& o : objects) {

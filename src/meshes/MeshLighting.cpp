@@ -106,6 +106,17 @@ void FillLightMapTexels(int s, const uint8_t* grey, std::vector<uint8_t>& image)
     }
 }
 
+// A face's own light-map texture, from its filled s x s RGB picture.
+GLuint MakeFaceLightMap(int s, const std::vector<uint8_t>& image) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
+    return texture;
+}
+
 // A face's filled light-map picture, waiting to be laid out in a page.
 struct PendingMap {
     size_t object = 0;
@@ -270,11 +281,7 @@ bool Mesh::LoadLightMaps(const char* path) {
             }
             FillLightMapTexels(s, bytes.data() + in.Position(), image);
             in.Skip(texels);
-            glGenTextures(1, &o.lightMaps[i]);
-            glBindTexture(GL_TEXTURE_2D, o.lightMaps[i]);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, 3, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
+            if (keepFaceLightMaps) o.lightMaps[i] = MakeFaceLightMap(s, image);
             if (o.glow) {
                 f.hasLightMap = 0;
             } else {
@@ -283,6 +290,13 @@ bool Mesh::LoadLightMaps(const char* path) {
         }
     }
     BuildLightMapPages(*this, pending);
+    // A picture that found no room in the pages is drawn from its own texture.
+    if (!keepFaceLightMaps) {
+        for (const PendingMap& m : pending) {
+            MeshObject& o = objects[m.object];
+            if (o.lightMapTiles[m.face].page < 0) o.lightMaps[m.face] = MakeFaceLightMap(m.size, m.image);
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     if (sound && in.Remaining() > 0) {
         fail("it has " + std::to_string(in.Remaining()) +

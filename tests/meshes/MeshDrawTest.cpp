@@ -321,6 +321,7 @@ TEST_F(MeshDraw, DrawLitShowsLightMapsWhiteModulatedAndOtherFacesByVertexColour)
     FlatTexture("white.jpg", 255, 255, 255);
     const Bytes file = Main({Editor({Square("room", 2.5f, 0, "white.jpg")})});
     Mesh mesh;
+    mesh.keepFaceLightMaps = true;  // draws both ways below
     ASSERT_TRUE(mesh.Load(dir.Write("l.3ds", file).c_str()));
     LightMapObject lm;
     lm.vertexLevels = {0.5f, 0.5f, 0.5f, 0.5f};
@@ -410,6 +411,7 @@ TEST_F(MeshDraw, LightMapPagesDrawLikeTheFacesOwnTextures) {
     const Bytes file = Main({Editor({ObjectBlock(
         "wall", {TriMesh({Vertices(points), Faces(faces, FaceMaterial("stone.jpg", 0)), Mapping(uv)})})})});
     Mesh mesh;
+    mesh.keepFaceLightMaps = true;  // the way the pages are compared with
     ASSERT_TRUE(mesh.Load(dir.Write("w.3ds", file).c_str()));
     LightMapObject lm;
     for (size_t i = 0; i < points.size(); ++i) lm.vertexLevels.push_back(0.2f + 0.05f * (i % 13));

@@ -100,6 +100,7 @@ TEST_F(MeshLightMaps, FourByFourPictureIsFilledRightThenColumnThenRowWrap) {
     WorkDir dir("lm4");
     MessageRecorder messages;
     Mesh mesh;
+    mesh.keepFaceLightMaps = true;  // read back below
     ASSERT_TRUE(mesh.Load(dir.Write("m.3ds", Main({Editor({SimpleObject("w", Points(3), {{0, 1, 2}})})})).c_str()));
     // a0..a3 = 1..4, b0..b2 = 11..13, c0 c1 = 21 22, d0 = 31.
     const Bytes file = Cat({F32s({0.25f, 0.5f, 1.0f}), Bytes{1}, U32(4),
@@ -128,6 +129,7 @@ TEST_F(MeshLightMaps, EightByEightRowsShowTheExtensionLimits) {
     WorkDir dir("lm8");
     MessageRecorder messages;
     Mesh mesh;
+    mesh.keepFaceLightMaps = true;  // read back below
     ASSERT_TRUE(mesh.Load(dir.Write("m.3ds", Main({Editor({SimpleObject("w", Points(3), {{0, 1, 2}})})})).c_str()));
     LightMapObject lm;
     lm.vertexLevels = {1, 1, 1};
@@ -163,6 +165,7 @@ TEST_F(MeshLightMaps, FlagsVertexOnlyObjectsAndGlowingObjects) {
         SimpleObject("%glow", Points(3), {{0, 1, 2}}),
     })});
     Mesh mesh;
+    mesh.keepFaceLightMaps = true;  // read back below
     ASSERT_TRUE(mesh.Load(dir.Write("m.3ds", model).c_str()));
     // Section 1: 9 levels. Section 2: plain's three faces (flag 0; flag 2;
     // a 1 x 1 picture), nothing for @lamp, one 2 x 2 picture for %glow.
@@ -185,6 +188,27 @@ TEST_F(MeshLightMaps, FlagsVertexOnlyObjectsAndGlowingObjects) {
     EXPECT_EQ(glow.colours[2].g, 1.0f);
     EXPECT_EQ(glow.faces[0].hasLightMap, 0);
     EXPECT_EQ(ReadGrey(glow.lightMaps[0], 2), (std::vector<std::vector<int>>{{5, 6}, {7, 6}}));
+
+    // Without the faces' own textures: the page holds plain's picture, and
+    // neither it nor the glowing object (never drawn with its light map)
+    // has a texture of its own.
+    Mesh lean;
+    ASSERT_TRUE(lean.Load("m.3ds"));
+    ASSERT_TRUE(lean.LoadLightMaps("m.zub"));
+    ASSERT_EQ(lean.lightMapPages.size(), 1u);
+    const MeshObject& leanPlain = lean.objects[0];
+    ASSERT_EQ(leanPlain.lightMaps.size(), 3u);
+    EXPECT_EQ(leanPlain.lightMaps[2], 0u);
+    EXPECT_EQ(lean.objects[3].lightMaps, std::vector<GLuint>{0u});
+    const MeshLightMapTile& tile = leanPlain.lightMapTiles[2];
+    ASSERT_EQ(tile.page, 0);
+    GLint page = 0;
+    glBindTexture(GL_TEXTURE_2D, lean.lightMapPages[0]);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &page);
+    const auto pageRows = ReadGrey(lean.lightMapPages[0], page);
+    const auto x = static_cast<size_t>(tile.st[0] * static_cast<float>(page));
+    const auto y = static_cast<size_t>(tile.st[1] * static_cast<float>(page));
+    EXPECT_EQ(pageRows[y][x], 77);
 }
 
 TEST_F(MeshLightMaps, DamagedFilesAreReportedWithoutReadingPastThem) {
