@@ -60,6 +60,7 @@ void OnFrame(int scene, const SceneClock& clock) {
     const Clock::time_point now = Clock::now();
     if (r->scenes.empty() || g_recording.scene != scene) OnSceneStart(scene);
     r->scenes.back().frames.push_back(MillisBetween(g_recording.last, now));
+    r->scenes.back().times.push_back(clock.elapsed);
     g_recording.last = now;
     const float onScreen = clock.elapsed - StoryboardScene(scene).clockStart;
     if (g_recording.stopAfter > 0.0f && onScreen >= g_recording.stopAfter) g_abortFlag = true;
@@ -183,6 +184,11 @@ double BenchSceneFigures::Percentile(double p) const {
 
 double BenchSceneFigures::Worst() const {
     return frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+}
+
+double BenchSceneFigures::WorstAt() const {
+    if (frames.empty() || times.size() != frames.size()) return -1.0;
+    return times[static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin())];
 }
 
 double BenchSceneFigures::Seconds() const {
@@ -356,8 +362,9 @@ std::string BenchJson(const BenchReport& r) {
         const double median = s.Median(), p95 = s.Percentile(95.0);
         std::snprintf(text, sizeof text,
                       "%s\n    {\"scene\": %d, \"frames\": %zu, \"seconds\": %.3f, \"median_ms\": %.3f, "
-                      "\"p95_ms\": %.3f, \"worst_ms\": %.3f, \"median_fill\": %s, \"p95_fill\": %s}",
-                      i ? "," : "", s.scene, s.frames.size(), s.Seconds(), median, p95, s.Worst(),
+                      "\"p95_ms\": %.3f, \"worst_ms\": %.3f, \"worst_at_s\": %.3f, \"median_fill\": %s, "
+                      "\"p95_fill\": %s}",
+                      i ? "," : "", s.scene, s.frames.size(), s.Seconds(), median, p95, s.Worst(), s.WorstAt(),
                       FillUnitsJson(r, median).c_str(), FillUnitsJson(r, p95).c_str());
         out += text;
     }

@@ -19,10 +19,13 @@
 struct BenchSceneFigures {
     int scene = 0;
     std::vector<double> frames;  // milliseconds from one presented frame to the next
+    std::vector<float> times;    // the scene time each of them showed (empty: not recorded)
 
     double Median() const;
     double Percentile(double p) const;  // p in 0..100, nearest rank
     double Worst() const;
+    // The scene time of the worst frame; -1 without frames or times.
+    double WorstAt() const;
     double Seconds() const;
 };
 

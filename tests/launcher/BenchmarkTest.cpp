@@ -89,6 +89,11 @@ TEST(Benchmark, RecordsEveryRowByKindAndEachScenesFrames) {
         // Stopped on the first frame at or past a second on screen.
         EXPECT_GE(s.frames.size(), 1u) << s.scene;
         for (double ms : s.frames) EXPECT_GT(ms, 0.0) << s.scene;
+        // Each frame with the scene time it showed, within the scene's clock.
+        ASSERT_EQ(s.times.size(), s.frames.size()) << s.scene;
+        const SceneSpec& spec = StoryboardScene(s.scene);
+        EXPECT_GE(s.WorstAt(), spec.clockStart) << s.scene;
+        EXPECT_LE(s.WorstAt(), spec.duration) << s.scene;
     }
 
     const std::string table = BenchTable(report);
@@ -111,6 +116,7 @@ TEST(Benchmark, GivesTheMedianAndThe95thInFillUnitsOfTheMeanFillTime) {
     report.peakRssMb = 123.4;
     BenchSceneFigures scene{7, {}};
     for (int i = 1; i <= 20; ++i) scene.frames.push_back(i);  // median 10.5, 95th 19, worst 20
+    for (int i = 1; i <= 20; ++i) scene.times.push_back(i == 20 ? 3.25f : 0.1f * i);
     report.scenes.push_back(scene);
     report.scenes.push_back({8, {15, 25, 35}});                // median 25, 95th 35
 
@@ -136,10 +142,12 @@ TEST(Benchmark, GivesTheMedianAndThe95thInFillUnitsOfTheMeanFillTime) {
                         "  \"fill_ms\": 5.000,\n  \"peak_rss_mb\": 123.4,"),
               std::string::npos) << json;
     EXPECT_NE(json.find("{\"scene\": 7, \"frames\": 20, \"seconds\": 0.210, \"median_ms\": 10.500, "
-                        "\"p95_ms\": 19.000, \"worst_ms\": 20.000, \"median_fill\": 2.100, "
+                        "\"p95_ms\": 19.000, \"worst_ms\": 20.000, \"worst_at_s\": 3.250, \"median_fill\": 2.100, "
                         "\"p95_fill\": 3.800}"),
               std::string::npos) << json;
     EXPECT_NE(json.find("\"median_fill\": 5.000, \"p95_fill\": 7.000}"), std::string::npos) << json;
+    // Scene 8 was recorded without its times.
+    EXPECT_NE(json.find("\"worst_ms\": 35.000, \"worst_at_s\": -1.000,"), std::string::npos) << json;
 }
 
 TEST(Benchmark, CountsInTheOneFillTimeThereIsAndLeavesTheUnitsOutWithout) {
