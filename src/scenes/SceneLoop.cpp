@@ -99,6 +99,9 @@ void RunSceneFrames(const SceneSpec& scene, SceneClock& clock, const SceneSteps&
         clock.elapsed = t;
         if (cuts) PassCuts(t);
         frame();
+        // Nothing is presented, so nothing waits for the renderer: without
+        // this it would queue every rehearsed frame's commands at once.
+        glFinish();
     }
 }
 
