@@ -3,9 +3,9 @@
 // LoadDemo creates the assets in one fixed order of 51 rows while the
 // loading console shows the progress, then removes the unpacked files, slides
 // the console away and fades the launcher music out over 4 s, rehearsing the
-// scenes meanwhile (WarmUp.h). FreeDemo
-// destroys them again after the last scene. The manifest owns the asset
-// objects from LoadDemo to FreeDemo; scenes borrow them through DemoAssets.
+// scenes meanwhile (WarmUp.h). FreeDemo destroys them again after the last
+// scene. The manifest owns the asset objects from LoadDemo to FreeDemo;
+// scenes borrow them through DemoAssets.
 #pragma once
 
 #include <functional>

@@ -8,7 +8,6 @@
 // textured layer, moves a pixel now and then by a few levels.
 #pragma once
 
-
 #include "platform/GL.h"
 #include "textures/TextureTable.h"
 
