@@ -50,7 +50,7 @@ void OnSceneStart(int scene) {
     if (!r) return;
     g_recording.scene = scene;
     g_recording.last = Clock::now();
-    r->scenes.push_back({scene, {}});
+    r->scenes.push_back({scene, {}, {}});
 }
 
 void OnFrame(int scene, const SceneClock& clock) {

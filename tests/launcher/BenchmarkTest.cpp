@@ -39,7 +39,7 @@ std::vector<std::string> TableRow(const std::string& table, const std::string& f
 }
 
 TEST(Benchmark, MedianPercentileAndWorstOfTheFrames) {
-    BenchSceneFigures f{3, {30, 10, 20, 50, 40}};
+    BenchSceneFigures f{3, {30, 10, 20, 50, 40}, {}};
     EXPECT_EQ(f.Median(), 30.0);
     EXPECT_EQ(f.Worst(), 50.0);
     EXPECT_EQ(f.Percentile(95.0), 50.0);  // nearest rank: the 5th of 5
@@ -48,7 +48,7 @@ TEST(Benchmark, MedianPercentileAndWorstOfTheFrames) {
     f.frames.push_back(60);
     EXPECT_EQ(f.Median(), 35.0);  // an even count averages the middle two
     // 20 frames: the 95th percentile is the 19th.
-    BenchSceneFigures many{1, {}};
+    BenchSceneFigures many{1, {}, {}};
     for (int i = 1; i <= 20; ++i) many.frames.push_back(i);
     EXPECT_EQ(many.Percentile(95.0), 19.0);
     EXPECT_EQ(BenchSceneFigures{}.Median(), 0.0);
@@ -114,11 +114,11 @@ TEST(Benchmark, GivesTheMedianAndThe95thInFillUnitsOfTheMeanFillTime) {
     report.fillBeforeMs = 4.0;
     report.fillAfterMs = 6.0;  // the units are of the mean, 5 ms
     report.peakRssMb = 123.4;
-    BenchSceneFigures scene{7, {}};
+    BenchSceneFigures scene{7, {}, {}};
     for (int i = 1; i <= 20; ++i) scene.frames.push_back(i);  // median 10.5, 95th 19, worst 20
     for (int i = 1; i <= 20; ++i) scene.times.push_back(i == 20 ? 3.25f : 0.1f * i);
     report.scenes.push_back(scene);
-    report.scenes.push_back({8, {15, 25, 35}});                // median 25, 95th 35
+    report.scenes.push_back({8, {15, 25, 35}, {}});             // median 25, 95th 35
 
     EXPECT_DOUBLE_EQ(report.FillMs(), 5.0);
     EXPECT_DOUBLE_EQ(report.InFillUnits(10.5), 2.1);
@@ -152,7 +152,7 @@ TEST(Benchmark, GivesTheMedianAndThe95thInFillUnitsOfTheMeanFillTime) {
 
 TEST(Benchmark, CountsInTheOneFillTimeThereIsAndLeavesTheUnitsOutWithout) {
     BenchReport report;
-    report.scenes.push_back({2, {12, 18, 24}});
+    report.scenes.push_back({2, {12, 18, 24}, {}});
     report.fillAfterMs = 3.0;  // the first measurement missing
     EXPECT_DOUBLE_EQ(report.FillMs(), 3.0);
     EXPECT_NE(BenchJson(report).find("\"median_fill\": 6.000, \"p95_fill\": 8.000}"),
