@@ -19,7 +19,12 @@ ctest --preset sanitize -j"$(nproc)"
 if [ "$show" -eq 1 ]; then
   BUILD=build-sanitize
   export SDL_AUDIODRIVER=dummy
-  export ASAN_OPTIONS=detect_leaks=1
+  # In runs that load the GL driver, LeakSanitizer's record of the dynamic
+  # TLS blocks it saw handed out can hold a bogus range, and its leak check
+  # then crashes at the exit of a run that was clean ("Tracer caught signal
+  # 11"). Without that record it still scans every thread's stack and static
+  # TLS; the test preset sets the same.
+  export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LD_PRELOAD=$PWD/$BUILD/tests/libkeep_libraries.so  # the GL driver stays loaded
