@@ -18,14 +18,21 @@ extern "C" {
 
 namespace {
 
-// H.264 at a constant quality that keeps the captions sharp and the film
-// grain visible (grain is noise, the costliest thing to encode: below CRF 20
-// the files grow fast); "veryfast" keeps the encoder ahead of the drawing at
-// the show's sizes on two cores.
-constexpr const char* kVideoPreset = "veryfast";
-constexpr const char* kVideoQuality = "20";  // x264 CRF
 constexpr int kAacBitRate = 192000;
 constexpr int kVorbisQuality = 5;            // libvorbis -q, about 160 kbit/s in stereo
+
+}  // namespace
+
+const char* const kVideoPresets[10] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
+
+bool IsVideoPreset(const std::string& name) {
+    for (const char* preset : kVideoPresets)
+        if (name == preset) return true;
+    return false;
+}
+
+namespace {
 
 std::string LowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -196,8 +203,8 @@ bool MovieWriter::Start(const MovieFormat& format, std::string& error) {
     video_->color_trc = AVCOL_TRC_BT709;
     video_->flags |= AV_CODEC_FLAG_BITEXACT;
     if (globalHeader) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(video_->priv_data, "preset", kVideoPreset, 0);
-    av_opt_set(video_->priv_data, "crf", kVideoQuality, 0);
+    av_opt_set(video_->priv_data, "preset", format.quality.preset.c_str(), 0);
+    av_opt_set(video_->priv_data, "crf", std::to_string(format.quality.crf).c_str(), 0);
     int made = avcodec_open2(video_, h264, nullptr);
     if (made < 0) return Fail("the H.264 encoder refused the picture size", made, error);
     if ((made = avcodec_parameters_from_context(videoStream_->codecpar, video_)) < 0)

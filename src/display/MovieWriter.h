@@ -14,12 +14,31 @@ struct AVFrame;
 struct AVPacket;
 struct AVStream;
 
+// How the pictures are encoded: H.264 at a constant quality (x264's CRF,
+// 0 lossless to 51, lower is better and larger) with one of x264's presets
+// (slower ones make smaller files of the same quality). The defaults keep
+// the captions sharp and the film grain visible (grain is noise, the
+// costliest thing to encode: below CRF 20 the files grow fast), and
+// "veryfast" keeps the encoder ahead of the drawing at the show's sizes on
+// two cores.
+struct VideoQuality {
+    static constexpr int kDefaultCrf = 20;
+    static constexpr const char* kDefaultPreset = "veryfast";
+    int crf = kDefaultCrf;
+    std::string preset = kDefaultPreset;
+};
+
+// x264's presets, fastest first.
+extern const char* const kVideoPresets[10];
+bool IsVideoPreset(const std::string& name);
+
 struct MovieFormat {
     int width = 0;             // even, as 4:2:0 pictures need
     int height = 0;
     int framesPerSecond = 30;
     int sampleRate = 44100;
     int channels = 2;
+    VideoQuality quality;
 };
 
 // The container the file's extension asks for ("mp4" or "matroska", the

@@ -209,10 +209,16 @@ bool HasFailed(Recording& r) {
 }  // namespace
 
 bool OpenRecording(const std::string& path, int framesPerSecond, std::string& error) {
+    return OpenRecording(path, framesPerSecond, VideoQuality(), error);
+}
+
+bool OpenRecording(const std::string& path, int framesPerSecond, const VideoQuality& quality,
+                   std::string& error) {
     FinishRecording();
     auto r = std::make_unique<Recording>();
     r->path = path;
     r->framesPerSecond = framesPerSecond > 0 ? framesPerSecond : 30;
+    r->format.quality = quality;
     if (!r->writer.Open(path, error)) return false;
     g_recording = std::move(r);
     g_recordingFailed = false;

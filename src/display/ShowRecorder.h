@@ -8,10 +8,15 @@
 
 #include <string>
 
+#include "display/MovieWriter.h"
+
 // Opens the file and begins to follow the music calls; while the recording
 // is open, Ctrl-C ends the show like Escape, so the file is completed. False
 // with a one-line reason (extension, encoders, an unwritable path).
 bool OpenRecording(const std::string& path, int framesPerSecond, std::string& error);
+// The same, with the pictures encoded at `quality` instead of the defaults.
+bool OpenRecording(const std::string& path, int framesPerSecond, const VideoQuality& quality,
+                   std::string& error);
 bool RecordingOpen();
 // Records from the next presented frame on, at the GL window's size;
 // `showSeconds` is the length of what is about to play (for the progress

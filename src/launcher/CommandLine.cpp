@@ -73,6 +73,11 @@ const char* UsageText() {
            "                        file: .mp4 (H.264, AAC) or .mkv (H.264, Vorbis),\n"
            "                        at the --fixed-fps rate (default 30)\n"
            "  --record-loading      also record the start-up and the loading console\n"
+           "  --crf Q               the recording's H.264 quality, 0 (lossless) to 51;\n"
+           "                        lower is better and larger (default 20)\n"
+           "  --preset P            the x264 preset, ultrafast to placebo: slower\n"
+           "                        makes smaller files of the same quality\n"
+           "                        (default veryfast)\n"
            "  --bench               play on the wall clock and print the load time by\n"
            "                        kind of asset and each scene's frame times\n"
            "  --bench-json FILE     --bench, with the figures also written as JSON\n"
@@ -180,6 +185,23 @@ ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& opti
             options.recordPath = std::filesystem::absolute(value).string();
         } else if (arg == "--record-loading") {
             options.recordLoading = true;
+        } else if (arg == "--crf") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            int crf = -1;
+            if (!ParseInt(value, crf) || crf < 0 || crf > 51) {
+                error = "--crf takes a whole number from 0 (lossless) to 51, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.crf = crf;
+        } else if (arg == "--preset") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            if (!IsVideoPreset(value)) {
+                std::string names;
+                for (const char* preset : kVideoPresets) names += std::string(names.empty() ? "" : ", ") + preset;
+                error = "--preset takes one of " + names + ", not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.preset = value;
         } else if (arg == "--bench") {
             options.bench = true;
         } else if (arg == "--bench-json") {
@@ -215,6 +237,10 @@ ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& opti
     }
     if (options.recordLoading && options.recordPath.empty()) {
         error = "--record-loading needs --record FILE";
+        return ParseStatus::Error;
+    }
+    if ((options.crf || !options.preset.empty()) && options.recordPath.empty()) {
+        error = std::string(options.crf ? "--crf" : "--preset") + " needs --record FILE";
         return ParseStatus::Error;
     }
     // A recording is made at a fixed frame rate: every frame in the file is

@@ -23,6 +23,8 @@ struct RunOptions {
     std::string dataDir;               // --data DIR
     std::string recordPath;            // --record FILE (absolute); empty: no recording
     bool recordLoading = false;        // --record-loading: the console is recorded too
+    std::optional<int> crf;            // --crf Q: the recording's H.264 quality
+    std::string preset;                // --preset P: its x264 preset; empty: the default
     bool bench = false;                // --bench: time the load and every scene frame
     std::string benchJson;             // --bench-json FILE: the same figures as JSON
     bool help = false;

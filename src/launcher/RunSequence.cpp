@@ -59,7 +59,10 @@ int DemoMain(const RunOptions& options) {
     // run at once, and before the first music call, which it must follow.
     if (!options.recordPath.empty()) {
         std::string error;
-        if (!OpenRecording(options.recordPath, options.fixedFps, error)) {
+        VideoQuality quality;
+        if (options.crf) quality.crf = *options.crf;
+        if (!options.preset.empty()) quality.preset = options.preset;
+        if (!OpenRecording(options.recordPath, options.fixedFps, quality, error)) {
             std::fprintf(stderr, "mirelune: %s\n", error.c_str());
             return ExitRecordFailed;
         }

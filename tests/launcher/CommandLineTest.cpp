@@ -138,6 +138,46 @@ TEST(CommandLine, RecordTakesAnMp4OrMkvFileAndAFixedFrameRate) {
     }
 }
 
+TEST(CommandLine, CrfAndPresetGoWithARecording) {
+    RunOptions plain, tuned;
+    std::string error;
+    ASSERT_EQ(Parse({"--record", "show.mp4"}, plain, error), ParseStatus::Run) << error;
+    EXPECT_FALSE(plain.crf);
+    EXPECT_TRUE(plain.preset.empty());
+    ASSERT_EQ(Parse({"--record", "show.mp4", "--crf", "0", "--preset", "veryslow"}, tuned, error),
+              ParseStatus::Run)
+        << error;
+    EXPECT_EQ(tuned.crf, 0);
+    EXPECT_EQ(tuned.preset, "veryslow");
+    RunOptions edge;
+    ASSERT_EQ(Parse({"--crf", "51", "--preset", "ultrafast", "--record", "a.mkv"}, edge, error),
+              ParseStatus::Run)
+        << error;
+    EXPECT_EQ(edge.crf, 51);
+
+    const struct {
+        std::vector<const char*> args;
+        const char* says;
+    } refused[] = {
+        {{"--record", "a.mp4", "--crf", "52"}, "--crf takes a whole number from 0 (lossless) to 51, not '52'"},
+        {{"--record", "a.mp4", "--crf", "-1"}, "not '-1'"},
+        {{"--record", "a.mp4", "--crf", "20.5"}, "not '20.5'"},
+        {{"--record", "a.mp4", "--crf", ""}, "not ''"},
+        {{"--record", "a.mp4", "--crf"}, "--crf"},
+        {{"--record", "a.mp4", "--preset", "turbo"}, "--preset takes one of ultrafast, superfast, veryfast"},
+        {{"--record", "a.mp4", "--preset", "Medium"}, "not 'Medium'"},
+        {{"--crf", "18"}, "--crf needs --record FILE"},
+        {{"--preset", "slow"}, "--preset needs --record FILE"},
+    };
+    for (const auto& c : refused) {
+        RunOptions o;
+        std::string why;
+        EXPECT_EQ(Parse(c.args, o, why), ParseStatus::Error) << c.says;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
+}
+
 TEST(CommandLine, BenchPlaysTheShowOnTheWallClock) {
     RunOptions o;
     std::string error;

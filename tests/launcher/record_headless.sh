@@ -22,6 +22,18 @@ grep -q "recorded $work/nine.mp4: 241 frames, 0:08.0 of show" "$work/nine.err" \
   || fail "scene 9 summary: $(cat "$work/nine.err")"
 complete_mp4 "$work/nine.mp4" || fail "scene 9 file is not a complete MP4"
 
+# The encoder's settings, as x264 writes them into the stream: the defaults
+# (CRF 20, preset veryfast: 10 frames of look-ahead), then --crf and
+# --preset (fast: 30 frames).
+settings() { grep -a -o "$2=[0-9.]*" "$1" | head -1; }
+[ "$(settings "$work/nine.mp4" crf)" = "crf=20.0" ] || fail "default crf: $(settings "$work/nine.mp4" crf)"
+[ "$(settings "$work/nine.mp4" rc_lookahead)" = "rc_lookahead=10" ] || fail "default preset"
+run --scene 9 --record "$work/tuned.mp4" --crf 30 --preset fast 2>"$work/tuned.err" \
+  || fail "--crf 30 --preset fast exited $?"
+[ "$(settings "$work/tuned.mp4" crf)" = "crf=30.0" ] || fail "--crf 30: $(settings "$work/tuned.mp4" crf)"
+[ "$(settings "$work/tuned.mp4" rc_lookahead)" = "rc_lookahead=30" ] \
+  || fail "--preset fast: $(settings "$work/tuned.mp4" rc_lookahead)"
+
 # Ctrl-C part-way through the end credits (102 s): the run ends at once,
 # cleanly, and the file is complete up to there.
 "$bin" --headless --size 160x120 --data "$data" --scene 11 --record "$work/stop.mkv" \
@@ -46,6 +58,12 @@ one_line() { [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ] && [ -n "$1" ]; }
 msg=$(run --record "$work/show.avi" 2>&1 >/dev/null); code=$?
 [ "$code" -eq 2 ] || fail "bad extension exited $code"
 one_line "$msg" || fail "bad extension: $msg"
+msg=$(run --scene 9 --record "$work/bad.mp4" --crf 99 2>&1 >/dev/null); code=$?
+[ "$code" -eq 2 ] || fail "--crf 99 exited $code"
+one_line "$msg" || fail "--crf 99: $msg"
+msg=$(run --scene 9 --record "$work/bad.mp4" --preset quick 2>&1 >/dev/null); code=$?
+[ "$code" -eq 2 ] || fail "--preset quick exited $code"
+one_line "$msg" || fail "--preset quick: $msg"
 msg=$(run --record "$work/no/such/folder/show.mp4" 2>&1 >/dev/null); code=$?
 [ "$code" -eq 5 ] || fail "unwritable path exited $code"
 one_line "$msg" || fail "unwritable path: $msg"
