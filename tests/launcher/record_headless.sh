@@ -22,6 +22,13 @@ grep -q "recorded $work/nine.mp4: 241 frames, 0:08.0 of show" "$work/nine.err" \
   || fail "scene 9 summary: $(cat "$work/nine.err")"
 complete_mp4 "$work/nine.mp4" || fail "scene 9 file is not a complete MP4"
 
+# At 60 frames a second the same 8 s are twice the steps: frames at 0,
+# 1/60, ..., 8 s.
+run --scene 9 --fixed-fps 60 --record "$work/sixty.mp4" 2>"$work/sixty.err" || fail "60 fps exited $?"
+grep -q "recorded $work/sixty.mp4: 481 frames, 0:08.0 of show" "$work/sixty.err" \
+  || fail "60 fps summary: $(cat "$work/sixty.err")"
+complete_mp4 "$work/sixty.mp4" || fail "60 fps file is not a complete MP4"
+
 # The encoder's settings, as x264 writes them into the stream: the defaults
 # (CRF 20, preset veryfast: 10 frames of look-ahead), then --crf and
 # --preset (fast: 30 frames).
