@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "display/CutTransitions.h"
 #include "display/GLWindow.h"
@@ -57,9 +58,11 @@ bool Project(const GLdouble* projection, const GLint* viewport, double x, double
     return wz >= 0.0 && wz <= 1.0;
 }
 
-// Every program made, by its text (0: refused), for as long as the context.
-std::map<std::string, GLuint>& Programs() {
-    static std::map<std::string, GLuint> programs;
+// Every program made (0: refused), for as long as the context, by what its
+// text is made from: the run of copies and the pass's step and levels.
+using ProgramKey = std::tuple<int, int, float, float, float>;
+std::map<ProgramKey, GLuint>& Programs() {
+    static std::map<ProgramKey, GLuint> programs;
     return programs;
 }
 
@@ -71,7 +74,7 @@ EchoPass::EchoPass(int count, float step, float startLevel, float fall)
 EchoPass::~EchoPass() = default;
 
 void ReleaseEchoPrograms() {
-    for (auto& [text, program] : Programs())
+    for (auto& [key, program] : Programs())
         if (program && ext::glDeleteProgramsARB) ext::glDeleteProgramsARB(1, &program);
     Programs().clear();
 }
@@ -82,8 +85,9 @@ bool EchoPass::Ready() const {
 }
 
 GLuint EchoPass::Program(int first, int last) const {
+    const ProgramKey key{first, last, step_, startLevel_, fall_};
+    if (auto found = Programs().find(key); found != Programs().end()) return found->second;
     const std::string text = ProgramText(first, last, step_, startLevel_, fall_);
-    if (auto found = Programs().find(text); found != Programs().end()) return found->second;
     GLuint program = 0;
     ext::glGenProgramsARB(1, &program);
     ext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
@@ -97,7 +101,7 @@ GLuint EchoPass::Program(int first, int last) const {
     }
     while (glGetError() != GL_NO_ERROR) {
     }
-    Programs()[text] = program;
+    Programs()[key] = program;
     return program;
 }
 
