@@ -18,6 +18,7 @@ PFNGLGENPROGRAMSARBPROC glGenProgramsARB = nullptr;
 PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB = nullptr;
 PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
 PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
+PFNGLGETPROGRAMIVARBPROC glGetProgramivARB = nullptr;
 }  // namespace ext
 
 namespace {
@@ -180,6 +181,8 @@ bool InitExtensions() {
     ext::glBindProgramARB = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(optional("glBindProgramARB"));
     ext::glProgramStringARB =
         reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(optional("glProgramStringARB"));
+    ext::glGetProgramivARB =
+        reinterpret_cast<PFNGLGETPROGRAMIVARBPROC>(optional("glGetProgramivARB"));
 
     if (!ext::glFogCoordfEXT) {
         ShowGLWindowMessage("Error", "Your current config does not support volumetric fog !");

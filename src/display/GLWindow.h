@@ -20,6 +20,7 @@ extern PFNGLGENPROGRAMSARBPROC glGenProgramsARB;
 extern PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB;
 extern PFNGLBINDPROGRAMARBPROC glBindProgramARB;
 extern PFNGLPROGRAMSTRINGARBPROC glProgramStringARB;
+extern PFNGLGETPROGRAMIVARBPROC glGetProgramivARB;
 }  // namespace ext
 
 // Creates and shows the window (switching the display in fullscreen, or

@@ -18,7 +18,6 @@
 #include "particles/CPart_System.h"
 #include "paths/CCamera.h"
 #include "platform/GL.h"
-#include "platform/Platform.h"
 #include "scenes/SceneLoop.h"
 #include "scenes/SceneReunion.h"
 #include "scenes/Scenes.h"
@@ -365,10 +364,8 @@ public:
         glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units_);
         units_ = std::clamp(units_, 1, 4);
         // The echo passes bind their programs, which no attribute group keeps.
-        static const auto getProgram =
-            reinterpret_cast<PFNGLGETPROGRAMIVARBPROC>(platform::GetProcAddress("glGetProgramivARB"));
-        if (ext::glBindProgramARB && getProgram)
-            getProgram(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &program_);
+        if (ext::glBindProgramARB && ext::glGetProgramivARB)
+            ext::glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &program_);
         // The fog group does not bring its coordinate source back.
         glGetIntegerv(GL_FOG_COORDINATE_SOURCE_EXT, &fogSource_);
         glPushAttrib(GL_ALL_ATTRIB_BITS);

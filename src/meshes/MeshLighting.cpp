@@ -106,14 +106,19 @@ void FillLightMapTexels(int s, const uint8_t* grey, std::vector<uint8_t>& image)
     }
 }
 
-// A face's own light-map texture, from its filled s x s RGB picture.
-GLuint MakeFaceLightMap(int s, const std::vector<uint8_t>& image) {
+// A light-map texture of a square RGB picture, filtered linearly without
+// mipmaps: a face's own (repeating at its edges) or a page (clamped).
+GLuint MakeLightMapTexture(int size, const std::vector<uint8_t>& rgb, bool clampToEdges) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
+    if (clampToEdges) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return texture;
 }
 
@@ -200,17 +205,8 @@ void BuildLightMapPages(Mesh& mesh, std::vector<PendingMap>& maps) {
         x += tile;
         shelf = std::max(shelf, tile);
     }
-    for (const std::vector<uint8_t>& pixels : pages) {
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, page, page, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        mesh.lightMapPages.push_back(texture);
-    }
+    for (const std::vector<uint8_t>& pixels : pages)
+        mesh.lightMapPages.push_back(MakeLightMapTexture(page, pixels, true));
     const float centre = static_cast<float>(kWhitePatch / 2 + 0.5) / static_cast<float>(page);
     mesh.lightMapWhite[0] = centre;
     mesh.lightMapWhite[1] = centre;
@@ -281,7 +277,7 @@ bool Mesh::LoadLightMaps(const char* path) {
             }
             FillLightMapTexels(s, bytes.data() + in.Position(), image);
             in.Skip(texels);
-            if (keepFaceLightMaps) o.lightMaps[i] = MakeFaceLightMap(s, image);
+            if (keepFaceLightMaps) o.lightMaps[i] = MakeLightMapTexture(s, image, false);
             if (o.glow) {
                 f.hasLightMap = 0;
             } else {
@@ -294,7 +290,8 @@ bool Mesh::LoadLightMaps(const char* path) {
     if (!keepFaceLightMaps) {
         for (const PendingMap& m : pending) {
             MeshObject& o = objects[m.object];
-            if (o.lightMapTiles[m.face].page < 0) o.lightMaps[m.face] = MakeFaceLightMap(m.size, m.image);
+            if (o.lightMapTiles[m.face].page < 0)
+                o.lightMaps[m.face] = MakeLightMapTexture(m.size, m.image, false);
         }
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
