@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "display/ScreenOverlays.h"
 #include "launcher/DemoSettings.h"
@@ -125,6 +126,7 @@ void ResetCuts(int count, float transitionLength) {
     }
     CutList.count = count;
     CutList.transitionLength = transitionLength;
+    if (CutList.capturing) EndOffscreenPass();  // a capture frame that never finished
     CutList.capturing = false;
     CutList.captured = false;
     UseScreenFrameViewport();
@@ -132,7 +134,7 @@ void ResetCuts(int count, float transitionLength) {
 
 void BeginCutCapture() {
     CutList.capturing = true;
-    glViewport(0, 0, CutListRecord::kCaptureSize, CutListRecord::kCaptureSize);
+    BeginOffscreenPass(CutListRecord::kCaptureSize, CutListRecord::kCaptureSize);
     SetFrameViewport(CutListRecord::kCaptureSize, CutListRecord::kCaptureSize);
 }
 
@@ -168,6 +170,7 @@ bool FinishCutFrame() {
     if (!CutList.capturing) return true;
     CopyScreenToTexture(MainTextures, CutListRecord::kFreezeSlot, CutListRecord::kCaptureSize,
                         CutListRecord::kCaptureSize);
+    EndOffscreenPass();
     SetScreenViewport();
     CutList.capturing = false;
     CutList.captured = true;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "launcher/DemoSettings.h"
 #include "textures/SharedPictures.h"
@@ -19,6 +20,24 @@ PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB = nullptr;
 PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
 PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
 PFNGLGETPROGRAMIVARBPROC glGetProgramivARB = nullptr;
+PFNGLGENFRAMEBUFFERSPROC glGenFramebuffers = nullptr;
+PFNGLDELETEFRAMEBUFFERSPROC glDeleteFramebuffers = nullptr;
+PFNGLBINDFRAMEBUFFERPROC glBindFramebuffer = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC glCheckFramebufferStatus = nullptr;
+PFNGLFRAMEBUFFERRENDERBUFFERPROC glFramebufferRenderbuffer = nullptr;
+PFNGLFRAMEBUFFERTEXTURE2DPROC glFramebufferTexture2D = nullptr;
+PFNGLGENRENDERBUFFERSPROC glGenRenderbuffers = nullptr;
+PFNGLDELETERENDERBUFFERSPROC glDeleteRenderbuffers = nullptr;
+PFNGLBINDRENDERBUFFERPROC glBindRenderbuffer = nullptr;
+PFNGLRENDERBUFFERSTORAGEPROC glRenderbufferStorage = nullptr;
+PFNGLBLITFRAMEBUFFERPROC glBlitFramebuffer = nullptr;
+
+bool HasFramebuffers() {
+    return glGenFramebuffers && glDeleteFramebuffers && glBindFramebuffer &&
+           glCheckFramebufferStatus && glFramebufferRenderbuffer && glFramebufferTexture2D &&
+           glGenRenderbuffers && glDeleteRenderbuffers && glBindRenderbuffer &&
+           glRenderbufferStorage && glBlitFramebuffer;
+}
 }  // namespace ext
 
 namespace {
@@ -123,10 +142,13 @@ bool InitGL() {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 
     g_abortFlag = false;
-    return InitExtensions();
+    const bool extensions = InitExtensions();
+    BeginSupersampledFrame();
+    return extensions;
 }
 
 void ResizeGLScene(int width, int height) {
+    SupersampledFrameSize(width, height);  // until the next frame is made at the new size
     if (height == 0) height = 1;
     // The picture's rectangle in a window of this size: the whole window when
     // stretched or 4:3.
@@ -184,6 +206,32 @@ bool InitExtensions() {
     ext::glGetProgramivARB =
         reinterpret_cast<PFNGLGETPROGRAMIVARBPROC>(optional("glGetProgramivARB"));
 
+    // Framebuffer objects are core from GL 3.0 on, an extension before.
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool framebuffers = (version && version[0] >= '3' && version[0] <= '9') ||
+                              HasExtension(list.c_str(), "GL_ARB_framebuffer_object");
+    auto framebuffer = [framebuffers](const char* name) {
+        return framebuffers ? platform::GetProcAddress(name) : nullptr;
+    };
+    ext::glGenFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(framebuffer("glGenFramebuffers"));
+    ext::glDeleteFramebuffers =
+        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(framebuffer("glDeleteFramebuffers"));
+    ext::glBindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(framebuffer("glBindFramebuffer"));
+    ext::glCheckFramebufferStatus =
+        reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(framebuffer("glCheckFramebufferStatus"));
+    ext::glFramebufferRenderbuffer =
+        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(framebuffer("glFramebufferRenderbuffer"));
+    ext::glFramebufferTexture2D =
+        reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(framebuffer("glFramebufferTexture2D"));
+    ext::glGenRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(framebuffer("glGenRenderbuffers"));
+    ext::glDeleteRenderbuffers =
+        reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(framebuffer("glDeleteRenderbuffers"));
+    ext::glBindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(framebuffer("glBindRenderbuffer"));
+    ext::glRenderbufferStorage =
+        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(framebuffer("glRenderbufferStorage"));
+    ext::glBlitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(framebuffer("glBlitFramebuffer"));
+    ForgetOffscreenTargets();  // any from a context before this one
+
     if (!ext::glFogCoordfEXT) {
         ShowGLWindowMessage("Error", "Your current config does not support volumetric fog !");
         platform::PostQuit();
@@ -194,6 +242,7 @@ bool InitExtensions() {
 void DestroyGLWindow() {
     if (!g_gl.window) return;
     ForgetSharedPictures();  // their textures go with the context
+    ForgetOffscreenTargets();
     platform::DeleteContext(g_gl.window);
     if (g_gl.fullscreen) {
         platform::RestoreDisplayMode(g_gl.window);

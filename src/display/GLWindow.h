@@ -21,6 +21,21 @@ extern PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB;
 extern PFNGLBINDPROGRAMARBPROC glBindProgramARB;
 extern PFNGLPROGRAMSTRINGARBPROC glProgramStringARB;
 extern PFNGLGETPROGRAMIVARBPROC glGetProgramivARB;
+// Framebuffer objects (core since GL 3.0): optional, null where the GL has
+// none; off-screen passes then draw into the back buffer.
+extern PFNGLGENFRAMEBUFFERSPROC glGenFramebuffers;
+extern PFNGLDELETEFRAMEBUFFERSPROC glDeleteFramebuffers;
+extern PFNGLBINDFRAMEBUFFERPROC glBindFramebuffer;
+extern PFNGLCHECKFRAMEBUFFERSTATUSPROC glCheckFramebufferStatus;
+extern PFNGLFRAMEBUFFERRENDERBUFFERPROC glFramebufferRenderbuffer;
+extern PFNGLFRAMEBUFFERTEXTURE2DPROC glFramebufferTexture2D;
+extern PFNGLGENRENDERBUFFERSPROC glGenRenderbuffers;
+extern PFNGLDELETERENDERBUFFERSPROC glDeleteRenderbuffers;
+extern PFNGLBINDRENDERBUFFERPROC glBindRenderbuffer;
+extern PFNGLRENDERBUFFERSTORAGEPROC glRenderbufferStorage;
+extern PFNGLBLITFRAMEBUFFERPROC glBlitFramebuffer;
+// True when all of the framebuffer entry points above were found.
+bool HasFramebuffers();
 }  // namespace ext
 
 // Creates and shows the window (switching the display in fullscreen, or

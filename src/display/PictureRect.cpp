@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/GLWindow.h"
+#include "display/OffscreenPasses.h"
 #include "launcher/DemoSettings.h"
 #include "platform/GL.h"
 
@@ -29,9 +30,11 @@ PictureRect FitPicture(int windowWidth, int windowHeight, bool stretch) {
 
 namespace {
 
-// The show window's drawable size, or the DemoSettings size before there is
-// a window.
+// The size the frame is drawn at: the show window's drawable size (or its
+// supersampled frame's), or the DemoSettings size before there is a window.
 void WindowSize(int& width, int& height) {
+    // A supersampled frame is drawn at its target's size.
+    if (SupersampledFrameSize(width, height)) return;
     GetGLClientSize(width, height);
     if (width <= 0 || height <= 0) {
         width = DemoSettings.width;

@@ -4,6 +4,7 @@
 
 #include "display/GLWindow.h"
 #include "display/LoadingConsole.h"
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "display/Screenshots.h"
 #include "display/ShowRecorder.h"
@@ -35,10 +36,12 @@ void ClearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 void PresentFrame() {
     DrawLoadingConsole();
     ClearPictureBars();
+    ResolveSupersampledFrame();
     CaptureDueScreenshots();
     RecordPresentedFrame();
     SwapGLWindow();
     platform::AdvanceFrame();
+    BeginSupersampledFrame();
 }
 
 void BlendAdditive() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/OffscreenPasses.h"
 #include "math/Random.h"
 #include "platform/GL.h"
 
@@ -226,7 +227,7 @@ void DrawScratches(const SceneClock& clock) {
     glDisable(GL_TEXTURE_2D);
     EnterPicturePlane();
     glColor3f(0.99f, 0.99f, 0.99f);
-    glLineWidth(1.0f);
+    SetPictureLineWidth(1.0f);
     const float e = clock.elapsed;
     const int count = std::clamp(ScratchTable.count, 0, ScratchTableRecord::kScratches);
     glBegin(GL_LINES);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "display/GLWindow.h"
+#include "display/OffscreenPasses.h"
 #include "display/SceneClock.h"
 #include "platform/GL.h"
 #include "scenes/SceneLoop.h"
@@ -203,6 +204,7 @@ double MeasureFillMs(int draws) {
     if (width <= 0 || height <= 0 || draws <= 0) return 0.0;
 
     glFinish();  // what the show had queued is not the fill's
+    DrawIntoWindow();  // a supersampled frame's target is not the screen
     // Everything set below goes back as the show left it, texture unit by
     // unit (enables, bindings, environments), with the pixel store modes.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -252,6 +254,7 @@ double MeasureFillMs(int draws) {
     PopFillMatrices();
     glPopClientAttrib();
     glPopAttrib();
+    DrawIntoFrame();
     // Deleted once the show's own binding is back, so none of its bindings
     // falls back to texture 0.
     glDeleteTextures(1, &texture);

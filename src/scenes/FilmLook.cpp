@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "display/CutTransitions.h"
 #include "display/ScreenOverlays.h"
@@ -239,7 +240,7 @@ void FramedCapture(float w, float h, float z, float edge, float lineWidth) {
     glVertex3f(w, -h, z);
     glEnd();
     glDisable(GL_TEXTURE_2D);
-    glLineWidth(lineWidth);
+    SetPictureLineWidth(lineWidth);
     glColor3f(edge, edge, edge);
     glBegin(GL_LINE_STRIP);
     glVertex3f(-w, -h, z);
@@ -400,7 +401,7 @@ void PrepareSceneFade(const SceneFade& fade, float t) {
     const float z = -2.0f - kRecedeSpeed * (t - fade.start);
     const float fadeFrom = fade.end - fade.ramp;
     const float grey = t >= fadeFrom ? 1.0f - (t - fadeFrom) / fade.ramp : 1.0f;
-    glViewport(0, 0, kCaptureSize, kCaptureSize);
+    BeginOffscreenPass(kCaptureSize, kCaptureSize);
     ClearFrame();
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_MODELVIEW);
@@ -420,6 +421,7 @@ void PrepareSceneFade(const SceneFade& fade, float t) {
     glEnd();
     glEnable(GL_DEPTH_TEST);
     CopyScreenToTexture(MainTextures, kRenderSlot, kCaptureSize, kCaptureSize);
+    EndOffscreenPass();
     SetPictureViewport();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "display/GLWindow.h"
 #include "display/SceneClock.h"
@@ -75,10 +76,11 @@ void RingCorner(float x, float y, float z, float s, float t, float fog) {
 
 // Off screen: the tunnel with the second picture, into slot 1.
 void GlowPass(float t) {
-    glViewport(0, 0, kGlowSize, kGlowSize);
+    BeginOffscreenPass(kGlowSize, kGlowSize);
     ClearFrame();
     bluesky::TunnelRings(kGlowWallSlot, t);
     CopyScreenToTexture(MainTextures, kGlowSlot, kGlowSize, kGlowSize);
+    EndOffscreenPass();
     SetPictureViewport();
 }
 

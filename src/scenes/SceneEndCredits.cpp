@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
@@ -190,7 +191,7 @@ void WavingSheet(const SceneClock& clock) {
 
 void CreditsPanelPass(const SceneClock& clock) {
     const float t = clock.elapsed;
-    glViewport(0, 0, kPassSize, kPassSize);
+    BeginOffscreenPass(kPassSize, kPassSize);
     ClearFrame();
     WavingSheet(clock);
     Metaballs::Update(kSurfaceTimeScale * t);
@@ -206,6 +207,7 @@ void CreditsPanelPass(const SceneClock& clock) {
     BlendOff();
     glEnable(GL_DEPTH_TEST);
     CopyScreenToTexture(MainTextures, kPanelSlot, kPassSize, kPassSize);
+    EndOffscreenPass();
     SetPictureViewport();
     ClearFrame();
 }

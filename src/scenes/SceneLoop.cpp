@@ -1,5 +1,6 @@
 #include "scenes/SceneLoop.h"
 
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "display/CutTransitions.h"
 #include "display/Screenshots.h"
@@ -107,9 +108,10 @@ void RunSceneFrames(const SceneSpec& scene, SceneClock& clock, const SceneSteps&
 
 void EndCapture(int slot, const std::function<void()>& shot) {
     ClearFrame();
-    glViewport(0, 0, kCaptureSize, kCaptureSize);
+    BeginOffscreenPass(kCaptureSize, kCaptureSize);
     Run(shot);
     CopyScreenToTexture(MainTextures, slot, kCaptureSize, kCaptureSize);
+    EndOffscreenPass();
     SetPictureViewport();
     ClearFrame();
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "display/OffscreenPasses.h"
 #include "display/PictureRect.h"
 #include "display/CutTransitions.h"
 #include "display/SceneClock.h"
@@ -66,12 +67,13 @@ float FrameHeight(float t, int k) {
 }  // namespace matrixcredits
 
 void TwistTrailPass(const SceneClock& clock) {
-    glViewport(0, 0, kPassSize, kPassSize);
+    BeginOffscreenPass(kPassSize, kPassSize);
     ClearFrame();
     TrailCopyQuad(kTrailBehind);
     TwistDeform::Draw(clock);
     TrailCopyQuad(kTrailInFront);
     CopyScreenToTexture(MainTextures, kTrailSlot, kPassSize, kPassSize);
+    EndOffscreenPass();
     ClearFrame();
     SetPictureViewport();
 }
@@ -116,7 +118,7 @@ void FloatingFrames(float t, float r) {
         FramedCapture(1.5f, 1.0f, -2.0f, 0.3f, 1.5f);
     }
     glColor3f(1.0f, 1.0f, 1.0f);
-    glLineWidth(1.0f);
+    SetPictureLineWidth(1.0f);
 }
 
 void SceneMatrixCredits() {

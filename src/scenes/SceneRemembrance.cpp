@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "display/CutTransitions.h"
+#include "display/OffscreenPasses.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
 #include "effects/Metaballs.h"
@@ -71,10 +72,11 @@ void SoulGlow(const LitBox& soul, const EchoPass* pass) {
 
 // The soul alone on the cleared 256 x 256 corner, copied into slot 16.
 LitBox CaptureSoul() {
-    glViewport(0, 0, kPassSize, kPassSize);
+    BeginOffscreenPass(kPassSize, kPassSize);
     DrawSoul(remembrance::kActorPlace, remembrance::kActorRotation);
     const LitBox lit = FindLitBox(kPassSize, kPassSize);
     CopyScreenToTexture(MainTextures, kSoulSlot, kPassSize, kPassSize);
+    EndOffscreenPass();
     return lit;
 }
 
@@ -106,11 +108,12 @@ void MemoryInsetPass(SceneClock& clock, const EchoPass* glowPass) {
     DeathCamera().Look();
     const LitBox soul = CaptureSoul();
 
-    glViewport(0, 0, kPassSize, kPassSize);
+    BeginOffscreenPass(kPassSize, kPassSize);
     ClearFrame();
     DrawScreenQuad(MainTextures, kRoomSlot, 1.0f);
     SoulGlow(soul, glowPass);
     CopyScreenToTexture(MainTextures, kInsetSlot, kPassSize, kPassSize);
+    EndOffscreenPass();
     RestoreFrameViewport();
     ClearFrame();
     clock.elapsed = t;

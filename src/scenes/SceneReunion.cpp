@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "display/OffscreenPasses.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
 #include "launcher/LoadManifest.h"
@@ -85,7 +86,7 @@ void ParticlesAt(CPart_System& system) {
 // The spirit's skin alone, from this frame's camera, into slot 16; returns
 // the part of the slot it lights.
 LitBox SpiritGlowPass(const CCamera& camera, Mdk& spirit, float t) {
-    glViewport(0, 0, kPassSize, kPassSize);
+    BeginOffscreenPass(kPassSize, kPassSize);
     ClearFrame();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -94,6 +95,7 @@ LitBox SpiritGlowPass(const CCamera& camera, Mdk& spirit, float t) {
     SpiritGhost(spirit, t, false);
     const LitBox lit = FindLitBox(kPassSize, kPassSize);
     CopyScreenToTexture(MainTextures, kGlowSlot, kPassSize, kPassSize);
+    EndOffscreenPass();
     RestoreFrameViewport();
     ClearFrame();
     return lit;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/OffscreenPasses.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
 #include "launcher/LoadManifest.h"
@@ -95,7 +96,7 @@ void Corner(const CVector& v, const MeshTexCoord& uv, float r, float g, float b,
 // The burning head alone, seen from this frame's camera, into slot 16;
 // returns the part of the slot it lights.
 LitBox HeadGlowPass(const SceneClock& clock, const slowdeath::Actors& actors) {
-    glViewport(0, 0, kPassSize, kPassSize);
+    BeginOffscreenPass(kPassSize, kPassSize);
     ClearFrame();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -106,6 +107,7 @@ LitBox HeadGlowPass(const SceneClock& clock, const slowdeath::Actors& actors) {
     slowdeath::BurningHead(head, actors.place, actors.Rotation(), clock.elapsed);
     const LitBox lit = FindLitBox(kPassSize, kPassSize);
     CopyScreenToTexture(MainTextures, kGlowSlot, kPassSize, kPassSize);
+    EndOffscreenPass();
     RestoreFrameViewport();
     ClearFrame();
     return lit;

@@ -1,6 +1,7 @@
 // Scene 3: the title traced by a spark over the fallen girl.
 #include "scenes/SceneTitle.h"
 
+#include "display/OffscreenPasses.h"
 #include "display/SceneClock.h"
 #include "display/ScreenOverlays.h"
 #include "launcher/DemoSettings.h"
@@ -80,7 +81,7 @@ void RainStreaks() {
     BlendAdditive();
     glDepthMask(GL_FALSE);
     glDisable(GL_TEXTURE_2D);
-    glLineWidth(1.0f);
+    SetPictureLineWidth(1.0f);
     glBegin(GL_LINES);
     for (int i = 0; i < kStreaks; ++i) {
         // The draws in their order: grey, two for the length, two each for
