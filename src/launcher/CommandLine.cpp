@@ -78,6 +78,9 @@ const char* UsageText() {
            "  --preset P            the x264 preset, ultrafast to placebo: slower\n"
            "                        makes smaller files of the same quality\n"
            "                        (default veryfast)\n"
+           "  --supersample N       draw every frame at N (2 to 4) times the size and\n"
+           "                        filter it down: smoother edges in screenshots and\n"
+           "                        recordings, at N x N times the drawing\n"
            "  --bench               play on the wall clock and print the load time by\n"
            "                        kind of asset and each scene's frame times\n"
            "  --bench-json FILE     --bench, with the figures also written as JSON\n"
@@ -202,6 +205,14 @@ ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& opti
                 return ParseStatus::Error;
             }
             options.preset = value;
+        } else if (arg == "--supersample") {
+            if (!needValue(i, arg, value)) return ParseStatus::Error;
+            int factor = 0;
+            if (!ParseInt(value, factor) || factor < 2 || factor > 4) {
+                error = "--supersample takes 2, 3 or 4, not '" + value + "'";
+                return ParseStatus::Error;
+            }
+            options.supersample = factor;
         } else if (arg == "--bench") {
             options.bench = true;
         } else if (arg == "--bench-json") {

@@ -25,6 +25,7 @@ struct RunOptions {
     bool recordLoading = false;        // --record-loading: the console is recorded too
     std::optional<int> crf;            // --crf Q: the recording's H.264 quality
     std::string preset;                // --preset P: its x264 preset; empty: the default
+    int supersample = 1;               // --supersample N: frames drawn N times the size
     bool bench = false;                // --bench: time the load and every scene frame
     std::string benchJson;             // --bench-json FILE: the same figures as JSON
     bool help = false;

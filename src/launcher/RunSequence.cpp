@@ -6,6 +6,7 @@
 
 #include "display/GLWindow.h"
 #include "display/LoadingConsole.h"
+#include "display/OffscreenPasses.h"
 #include "display/Screenshots.h"
 #include "display/ShowRecorder.h"
 #include "launcher/Benchmark.h"
@@ -52,6 +53,7 @@ void ApplyOptionsToSettings(const RunOptions& options) {
 
 int DemoMain(const RunOptions& options) {
     platform::UseFixedFrameRate(options.fixedFps);
+    SetSupersampleFactor(options.supersample);
     g_benchFailed = false;
     ClearScreenshots();
     for (const ScreenshotRequest& request : options.screenshots) ScheduleScreenshot(request);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/GLWindow.h"
@@ -215,6 +216,27 @@ TEST_F(CutTransitionsTest, CaptureFrameRedrawsThePreviousTimeIntoSlot15WithoutPr
         EXPECT_TRUE(later.presented);
     }
     EXPECT_EQ(ReadPixel(320, 240).b, 0);
+}
+
+// The test window is 640 x 480: the capture's top 32 rows lie above it (the
+// program's own runs at 320 x 240 are in small_pictures.sh). The freeze-frame
+// is whole all the same.
+TEST_F(CutTransitionsTest, TheFreezeFrameIsWholeInAWindowLowerThanTheCapture) {
+    ResetCuts(1, 1.0f);
+    CutList.times[0] = 1.0f;
+    FillSlot(kFreeze, 0, 0, 0);
+    SceneClock clock = At(0.5f);
+    RunFrame(clock, 0.0f);
+    clock.elapsed = 1.0f;
+    EXPECT_FALSE(RunFrame(clock, 0.8f).presented);
+    for (const auto& texel : {std::pair{0, 0}, {511, 0}, {0, 511}, {511, 511}, {300, 500}}) {
+        const Rgb c = SlotTexel(kFreeze, texel.first, texel.second);
+        EXPECT_NEAR(c.g, 204, 1) << "texel " << texel.first << ", " << texel.second;
+    }
+    // Back on the window, at its picture.
+    EXPECT_EQ(Viewport(), (std::vector<GLint>{0, 0, kTestWindowWidth, kTestWindowHeight}));
+    ClearTo(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(ReadPixel(kTestWindowWidth - 1, kTestWindowHeight - 1).b, 255);
 }
 
 TEST_F(CutTransitionsTest, TwoCutsInOneFrameAreCapturedInTwoConsecutiveFrames) {

@@ -178,6 +178,25 @@ TEST(CommandLine, CrfAndPresetGoWithARecording) {
     }
 }
 
+TEST(CommandLine, SupersampleTakesTwoToFour) {
+    RunOptions plain, sharp;
+    std::string error;
+    ASSERT_EQ(Parse({"--headless"}, plain, error), ParseStatus::Run) << error;
+    EXPECT_EQ(plain.supersample, 1);
+    ASSERT_EQ(Parse({"--supersample", "4", "--screenshot", "1:2:a.png"}, sharp, error), ParseStatus::Run)
+        << error;
+    EXPECT_EQ(sharp.supersample, 4);
+    for (const char* bad : {"1", "5", "0", "2.5", "two", ""}) {
+        RunOptions o;
+        std::string why;
+        EXPECT_EQ(Parse({"--supersample", bad}, o, why), ParseStatus::Error) << bad;
+        EXPECT_EQ(why, std::string("--supersample takes 2, 3 or 4, not '") + bad + "'");
+    }
+    RunOptions o;
+    EXPECT_EQ(Parse({"--supersample"}, o, error), ParseStatus::Error);
+    EXPECT_EQ(error, "--supersample needs a value");
+}
+
 TEST(CommandLine, BenchPlaysTheShowOnTheWallClock) {
     RunOptions o;
     std::string error;

@@ -3,6 +3,11 @@
 //                              the widths of the all-black bands on each side
 //   png_probe diff A B X Y     prints "MEAN MAX": B against the part of A whose
 //                              top-left corner is (X, Y), per channel
+//   png_probe dark FILE        prints "TOP RIGHT": inside the picture (the
+//                              black bands left out), how many rows from its
+//                              top and columns from its right are dark, with
+//                              a mean level under 8 (a few grain dots on
+//                              black); a band missing from a picture shows
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -76,6 +81,28 @@ int main(int argc, char** argv) {
         std::printf("%.3f %d\n", sum / (3.0 * b.s->w * b.s->h), most);
         return 0;
     }
-    std::fprintf(stderr, "usage: png_probe bars FILE | png_probe diff A B X Y\n");
+    if (argc == 3 && std::strcmp(argv[1], "dark") == 0) {
+        Picture p;
+        if (!Load(argv[2], p)) return std::fprintf(stderr, "cannot read %s\n", argv[2]), 1;
+        const int w = p.s->w, h = p.s->h;
+        int x0 = 0, x1 = w, y0 = 0, y1 = h;  // the picture, inside the bands
+        while (x0 < w && ColumnBlack(p, x0)) ++x0;
+        while (x1 > x0 && ColumnBlack(p, x1 - 1)) --x1;
+        while (y0 < h && RowBlack(p, y0)) ++y0;
+        while (y1 > y0 && RowBlack(p, y1 - 1)) --y1;
+        auto mean = [&](int ax, int ay, int bx, int by) {
+            double sum = 0;
+            for (int y = ay; y < by; ++y)
+                for (int x = ax; x < bx; ++x)
+                    for (int c = 0; c < 3; ++c) sum += p.At(x, y)[c];
+            return sum / (3.0 * std::max(1, (bx - ax) * (by - ay)));
+        };
+        int top = 0, right = 0;
+        while (y0 + top < y1 && mean(x0, y0 + top, x1, y0 + top + 1) < 8.0) ++top;
+        while (x1 - right > x0 && mean(x1 - right - 1, y0, x1 - right, y1) < 8.0) ++right;
+        std::printf("%d %d\n", top, right);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: png_probe bars FILE | png_probe diff A B X Y | png_probe dark FILE\n");
     return 2;
 }
