@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "display/GLWindow.h"
+#include "display/PictureRect.h"
+#include "launcher/DemoSettings.h"
 #include "platform/GL.h"
 
 namespace {
@@ -236,6 +238,7 @@ void BeginSupersampledFrame() {
     if (width <= 0 || height <= 0) return;
     const int bigWidth = width * t.factor;
     const int bigHeight = height * t.factor;
+    bool remade = false;
     if (t.frame.width != bigWidth || t.frame.height != bigHeight) {
         if (t.frame.framebuffer) {
             DeleteColor(t.frame, false);
@@ -261,10 +264,17 @@ void BeginSupersampledFrame() {
             ext::glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return;
         }
+        remade = true;
     }
     t.open.clear();
     ext::glBindFramebuffer(GL_FRAMEBUFFER, t.frame.framebuffer);
     t.frameBound = true;
+    // A new size (the first frame, or the window was resized): the viewport
+    // set for the window's own size is set again for the frame's.
+    if (remade) {
+        const PictureRect picture = FitPicture(bigWidth, bigHeight, DemoSettings.stretch);
+        glViewport(picture.x, picture.y, picture.width, picture.height);
+    }
 }
 
 void BoxFilterDown(const unsigned char* rgba, int width, int height, int factor,

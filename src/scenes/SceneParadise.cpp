@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "display/OffscreenPasses.h"
 #include "display/SceneClock.h"
 #include "launcher/LoadManifest.h"
 #include "math/Random.h"
@@ -78,6 +79,7 @@ void LightCorner(const CVector& v) {
 // A jittered line from a toward and past c: all three coordinates of a
 // point move by the same random amount, 2.5 - r(100) / 20.
 void LightningBolt(const CVector& a, const CVector& c) {
+    SetPictureLineWidth(1.0f);  // one pixel of the picture, also when supersampled
     glBegin(GL_LINE_STRIP);
     for (int k = 0; k < kBoltPoints; ++k) {
         CVector p = a + (c - a) * (static_cast<float>(k) / kBoltLength);
