@@ -68,7 +68,8 @@ def main():
         put("fuzz_camera", pathlib.Path(name).stem,
             SEP.join(["\n".join(cam).encode() + b"\n"] + files))
 
-    for name in ["foret/bush1.3ds", "paradi/orbrose.3ds", "foret/wisps.3ds", "head/head.3ds"]:
+    for name in ["foret/bush1.3ds", "paradi/orbrose.3ds", "foret/wisps.3ds", "head/head.3ds",
+                 "pleur/pleur.3ds", "meshes/ball.3ds"]:
         put("fuzz_mesh", pathlib.Path(name).name, (base / name).read_bytes())
 
     # A coloured model, and a light-mapped one with the first faces' maps.

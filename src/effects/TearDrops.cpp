@@ -15,6 +15,10 @@ Table Drops;
 
 namespace {
 
+// Faces index the object's vertices; an object read without any (a damaged
+// file: its face indices were reset to 0) is left out.
+bool HasVertices(const MeshObject& o) { return o.vertexCount > 0 && !o.vertices.empty(); }
+
 constexpr int kDropCount = 8;
 constexpr float kBaseSpeed = 10.0f;
 constexpr float kSpeedStep = 5.0f;
@@ -75,7 +79,8 @@ float SurfaceDepth(Mesh& face, float x, float y) {
             break;
         }
     }
-    if (head) {
+    // A damaged head object has faces and no vertices: nothing to hit.
+    if (head && HasVertices(*head)) {
         const CVector* v = head->vertices.data();
         for (const MeshFace& f : head->faces) {
             const CVector poly[3] = {v[f.a], v[f.b], v[f.c]};
@@ -97,6 +102,7 @@ void Draw(Mesh& face, Mesh& ball) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, ball.materials.empty() ? 0 : ball.materials[0].texture);
     const MeshObject* shape = ball.cursor;
+    if (shape && !HasVertices(*shape)) shape = nullptr;  // a damaged ball: no streaks
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < Drops.count && shape; ++i) {
         const CVector& p = Drops.drops[static_cast<size_t>(i)];

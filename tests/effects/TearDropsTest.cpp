@@ -272,4 +272,29 @@ TEST_F(TearStreaks, ADropIsLeftOutWhenEitherProbeMissesTheFace) {
     }
 }
 
+// A damaged pleur.3ds or ball.3ds: an object with faces but no vertices
+// (the reader set its face indices to 0, still out of range) is left out,
+// by the probe as by the drawing.
+TEST_F(TearStreaks, ObjectsWithFacesButNoVerticesAreLeftOut) {
+    Drops.drops[0] = CVector(-10.0f, -21.0f, 0.0f);
+    MeshObject hollow = Cheek("head");
+    hollow.vertices.clear();
+    hollow.vertexCount = 0;
+    hollow.texCoords.clear();
+    hollow.texCoordCount = 0;
+    for (MeshFace& f : hollow.faces) f.a = f.b = f.c = 0;
+
+    Mesh damagedFace;
+    damagedFace.objects.push_back(hollow);
+    Finish(damagedFace);
+    EXPECT_EQ(TearDrops::SurfaceDepth(damagedFace, -0.3f, -0.5f), -1000.0f);
+    OrthoBox box(-2, 2, -2, 2, 10);
+    EXPECT_TRUE(CapturePolygons([&] { TearDrops::Draw(damagedFace, ball_); }).empty());
+
+    hollow.name[0] = 'd';
+    ball_.objects.back() = hollow;
+    ball_.cursor = &ball_.objects.back();
+    EXPECT_TRUE(DrawDrops().empty());
+}
+
 }  // namespace
