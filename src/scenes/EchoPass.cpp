@@ -47,6 +47,20 @@ std::string ProgramText(int first, int last, float step, float startLevel, float
     return text;
 }
 
+// Whether the clipper keeps copy i, decided as the layers' drawing decides
+// it: the copy's eye depth is the plane moved by the layer's own translation
+// (kFirstShift + i x step, in single precision as glTranslatef gets it), and
+// clip z against clip w in single precision, as the GL's transform works;
+// a copy exactly on the near plane (clip z = -w) is kept, as the clipper
+// keeps it.
+bool KeptByClipper(const GLfloat* projection, int i, float step) {
+    const float shift = kFirstShift + static_cast<float>(i) * step;
+    const float z = kPlane + shift;
+    const float clipZ = projection[10] * z + projection[14];
+    const float clipW = projection[11] * z + projection[15];
+    return -clipW <= clipZ && clipZ <= clipW;
+}
+
 // Window coordinates of an eye-space point under `projection`; false when
 // it lies outside the depth range.
 bool Project(const GLdouble* projection, const GLint* viewport, double x, double y, double z,
@@ -108,20 +122,21 @@ GLuint EchoPass::Program(int first, int last) const {
 bool EchoPass::Draw(const TextureTable& table, int slot) const {
     if (!Ready() || count_ <= 0 || step_ <= 0.0f) return false;
     GLdouble projection[16];
+    GLfloat lens[16];
     GLint viewport[4];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_PROJECTION_MATRIX, lens);
     glGetIntegerv(GL_VIEWPORT, viewport);
     // The copies the lens keeps, farthest first.
     int first = -1, last = -1;
     for (int i = 0; i < count_; ++i) {
-        double x, y;
-        if (!Project(projection, viewport, 0.0, 0.0, -Depth(i, step_), x, y)) continue;
+        if (!KeptByClipper(lens, i, step_)) continue;
         if (first < 0) first = i;
         last = i;
     }
     if (first < 0) return false;
     // The farthest is the smallest: if it covers the viewport, so do the others.
-    const double z = -Depth(first, step_);
+    const double z = kPlane + (kFirstShift + static_cast<float>(first) * step_);
     double left, bottom, right, top;
     if (!Project(projection, viewport, -2.0, -1.5, z, left, bottom) ||
         !Project(projection, viewport, 2.0, 1.5, z, right, top))

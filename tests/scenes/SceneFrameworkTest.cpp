@@ -481,6 +481,9 @@ TEST_F(SceneFrameworkTest, EchoPassDrawsThePictureOfTheLayers) {
     const Case cases[] = {
         {"twenty full copies", 45.0, 0.5, 20, 0.1f, 1.0f, 0.05f, false, true, 6},
         {"the near plane clips three copies", 45.0, 1.95, 20, 0.1f, 1.0f, 0.05f, false, true, 6},
+        // The show's own near plane: copy 16 lies exactly on it (its shift
+        // 16 x 0.1 - 1.6 is 0) and the clipper keeps it; 17 to 19 go.
+        {"copy 16 on the show's near plane of 2", 45.0, 2.0, 20, 0.1f, 1.0f, 0.05f, false, true, 6},
         {"ten faint copies of a lit patch", 45.0, 0.5, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f, true,
          true, 1},
         {"a wide lens", 90.0, 0.5, 10, 1.0f / 12.0f, 0.4f, 1.0f / 25.5f, false, false, 0},
