@@ -29,6 +29,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   for d in fuzz/corpus/*/; do targets+=("$(basename "$d")"); done
 fi
 
+bash scripts/setup.sh sanitize
 BUILD=build-sanitize
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake --preset sanitize >/dev/null

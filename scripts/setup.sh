@@ -1,5 +1,14 @@
 #!/usr/bin/env bash
-# Installs every Debian package mirelune needs to build, test and play.
+# Installs the Debian packages mirelune needs to build, test and play, and
+# with the names of further tool sets, theirs too:
+#
+#   scripts/setup.sh [sanitize] [memcheck]
+#
+#   sanitize  clang and its runtime libraries and LLVM's tools: the sanitizer
+#             build and the fuzz targets (scripts/sanitize/run.sh,
+#             scripts/fuzz.sh ask for it)
+#   memcheck  valgrind (scripts/sanitize/valgrind.sh asks for it)
+#
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -11,8 +20,14 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
   xvfb xauth xdotool libx11-dev
-  clang libclang-rt-14-dev llvm valgrind  # the sanitizer build, the fuzz targets, memcheck
 )
+for set_name in "$@"; do
+  case $set_name in
+    sanitize) PACKAGES+=(clang libclang-rt-14-dev llvm) ;;
+    memcheck) PACKAGES+=(valgrind) ;;
+    *) echo "setup: no tool set '$set_name' (sanitize, memcheck)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 show=1
 [ "${1:-}" = "--no-show" ] && show=0
 
-bash scripts/setup.sh
+bash scripts/setup.sh sanitize
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
 ctest --preset sanitize -j"$(nproc)"

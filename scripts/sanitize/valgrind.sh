@@ -9,9 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${MIRELUNE_BUILD_DIR:-build}
+bash scripts/setup.sh memcheck
 [ -x "$BUILD/mirelune" ] && [ -d "$BUILD/data" ] && [ -f "$BUILD/tests/libkeep_libraries.so" ] \
   || bash scripts/build.sh
-command -v valgrind >/dev/null || { echo "valgrind: not installed (scripts/setup.sh installs it)"; exit 1; }
 
 OUT=$BUILD/valgrind
 mkdir -p "$OUT"
