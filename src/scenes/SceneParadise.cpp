@@ -39,11 +39,8 @@ const CVector kChaseBack{-70.0f, 50.0f, -70.0f};
 
 // The flying man rides 40 units under the path; his three path readings.
 constexpr float kFlightDepth = 40.0f;
-struct FlightReadings {
-    float a, b, c;  // seconds from the scene time
-};
-constexpr FlightReadings kAheadOfCamera{0.2f, 0.3f, 0.4f};  // before the chase
-constexpr FlightReadings kUnderChase{-0.4f, -0.2f, 0.0f};   // during it
+constexpr paradise::FlightReadings kAheadOfCamera{0.2f, 0.3f, 0.4f};  // before the chase
+constexpr paradise::FlightReadings kUnderChase{-0.4f, -0.2f, 0.0f};   // during it
 
 // The light shape: the ball 25 times as big, each coordinate wobbling by 10
 // times itself, the third corner of every face pushed 5 times further out.
@@ -139,7 +136,7 @@ void ChaseView(SceneClock& clock) {
 void FlyingMan(Mdk& man, SceneClock& clock) {
     CCamera& camera = *Paradise().camera;
     const float t = clock.elapsed;
-    const FlightReadings& at = t >= kChaseFrom ? kUnderChase : kAheadOfCamera;
+    const FlightReadings at = FlightReadingsAt(t);
     SceneClock path = clock;
     camera.clock = &path;
     auto eyeAt = [&](float offset) {
@@ -151,10 +148,16 @@ void FlyingMan(Mdk& man, SceneClock& clock) {
     const CVector B = eyeAt(at.b);
     const CVector C = eyeAt(at.c);
     camera.clock = &clock;
-    const CVector d(C.x - A.x, 0.0f, C.z - A.z);
+    man.DrawLit(B.x, B.y - kFlightDepth, B.z, 90.0f, 0.0f, FlightTurn(A, C), &clock);
+}
+
+FlightReadings FlightReadingsAt(float t) { return t >= kChaseFrom ? kUnderChase : kAheadOfCamera; }
+
+float FlightTurn(const CVector& from, const CVector& to) {
+    const CVector d(to.x - from.x, 0.0f, to.z - from.z);
     float angle = HeadingDegrees(d);
     if (d.x < 0.0f) angle = -angle;
-    man.DrawLit(B.x, B.y - kFlightDepth, B.z, 90.0f, 0.0f, 360.0f - angle, &clock);
+    return 360.0f - angle;
 }
 
 void StandingMan(Mdk& man, const CVector& place, const SceneClock& clock) {

@@ -48,6 +48,18 @@ float AngelOffset(float t);
 // path was 0.2 s ago. The clock is put back after.
 void ChaseView(SceneClock& clock);
 
+// The three readings of the camera path for the flying man, in seconds from
+// the scene time: 0.2, 0.3 and 0.4 ahead before 5.7 s, 0.4 and 0.2 behind
+// and the scene time itself from 5.7 s on. He is placed at the second and
+// faces from the first toward the third.
+struct FlightReadings {
+    float a, b, c;
+};
+FlightReadings FlightReadingsAt(float t);
+// How he is turned about z to face from `from` toward `to`: 360 minus the
+// heading, negated where the direction points toward -x.
+float FlightTurn(const CVector& from, const CVector& to);
+
 // The flying man, 40 units under the camera path, facing along it: the path
 // is read three times on a clock of its own, ahead of the camera before
 // 5.7 s and at the chase view's point after. The camera is left at the last

@@ -90,6 +90,11 @@ void ManOnPath(Mdk& man, const CVector& p, const CVector& ahead, const SceneCloc
 
 namespace remembrance {
 
+Actor ActorAt(float t) {
+    if (t <= kMemoryUntil) return Actor::ManWithSoul;
+    return t <= kFallFrom ? Actor::WalkingMan : Actor::FallingMan;
+}
+
 float WalkParameter(float t) { return (t - kMemoryUntil) / kWalkSecondsPerUnit; }
 
 float FallParameter(float t) { return std::min(kFallSpeed * (t - kFallFrom), kFallPathEnd); }
@@ -160,23 +165,25 @@ void RemembranceShot(const SceneClock& clock, const EchoPass* glowPass) {
     const float t = clock.elapsed;
     DeathCamera().Animate();
     DeathCamera().Look();
+    const Actor actor = ActorAt(t);
     LitBox soul;
-    if (t <= kMemoryUntil) soul = SoulGlowPass();
+    if (actor == Actor::ManWithSoul) soul = SoulGlowPass();
     Room().DrawLit(CVector(), CVector());
-    if (t <= kMemoryUntil) {
+    if (actor == Actor::ManWithSoul) {
         DemoAssets.nman->DrawLit(kActorPlace.x, kActorPlace.y, kActorPlace.z, kActorRotation.x,
                                  kActorRotation.y, kActorRotation.z, &clock);
         DrawSoul(kActorPlace, kActorRotation);
-    } else if (t <= kFallFrom) {
+    } else if (actor == Actor::WalkingMan) {
         WalkingMan(clock);
     } else {
         DyingMan(clock);
     }
-    if (t <= kMemoryUntil) SoulGlow(soul, glowPass);
+    if (actor == Actor::ManWithSoul) SoulGlow(soul, glowPass);
 }
 
 void SceneRemembrance() {
-    using remembrance::kMemoryUntil;
+    using remembrance::Actor;
+    using remembrance::ActorAt;
     const SceneSpec& scene = StoryboardScene(2);
     SceneClock clock;
     BeginScene(scene, clock);
@@ -188,12 +195,12 @@ void SceneRemembrance() {
     steps.shots = [&] {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        if (clock.elapsed <= kMemoryUntil) MemoryInsetPass(clock, &glowPass);
+        if (ActorAt(clock.elapsed) == Actor::ManWithSoul) MemoryInsetPass(clock, &glowPass);
         RemembranceShot(clock, &glowPass);
     };
     steps.overCuts = [&] {
         DrawSceneFade(scene.opening, clock.elapsed);
-        if (clock.elapsed <= kMemoryUntil) FramedInset();
+        if (ActorAt(clock.elapsed) == Actor::ManWithSoul) FramedInset();
     };
     steps.captions = [&] { DrawCaptions(kCaptions, clock); };
     RunSceneFrames(scene, clock, steps);

@@ -20,6 +20,12 @@ inline const CVector kActorRotation{90.0f, 0.0f, -90.0f};
 constexpr float kMemoryUntil = 13.0f;
 constexpr float kFallFrom = 29.5f;
 
+// Who the shot shows at time t: the man standing with the soul (and the
+// memory inset) up to and including 13 s, the man walking away up to and
+// including 29.5 s, the man falling after it.
+enum class Actor { ManWithSoul, WalkingMan, FallingMan };
+Actor ActorAt(float t);
+
 // The walking man's path parameter at scene time t: (t - 13) / 1.7.
 float WalkParameter(float t);
 // The fall's path parameter at scene time t: 3 (t - 29.5), held at 7.

@@ -249,12 +249,29 @@ void WorldGirlRun(const CMap& world, Mdk& girl, const Path& path, const SceneClo
     const float u = 2.0f * (clock.elapsed - kRunFrom) + 4.0f;
     CVector p = path.PointAt(u);
     p.y -= kPathHeight;
+    SetTerrainShadeColour(world, p.x, p.z);
+    girl.Draw(p.x, p.y, p.z, 90.0f, 0.0f, RunTurn(path, u), &clock);
+}
+
+float RunTurn(const Path& path, float u) {
     const CVector a = path.PointAt(u + kHeadingStep);
     const CVector b = path.PointAt(u - kHeadingStep);
     // Her heading is always added, whichever side the path turns to.
-    const float angle = HeadingDegrees(CVector(b.x - a.x, 0.0f, b.z - a.z));
-    SetTerrainShadeColour(world, p.x, p.z);
-    girl.Draw(p.x, p.y, p.z, 90.0f, 0.0f, 180.0f + angle, &clock);
+    return 180.0f + HeadingDegrees(CVector(b.x - a.x, 0.0f, b.z - a.z));
+}
+
+float WalkTurn(const Path& path, float u) {
+    const CVector a = path.PointAt(u + kHeadingStep);
+    const CVector b = path.PointAt(u - kHeadingStep);
+    const CVector d(b.x - a.x, 0.0f, b.z - a.z);
+    float angle = HeadingDegrees(d);
+    if (d.x < 0.0f) angle = -angle;
+    return 180.0f - angle;
+}
+
+CVector WalkSparkEmitter(const CVector& p, float s) {
+    return p + CVector(80.0f * std::cos(4.0f * s) + 60.0f, 60.0f * std::cos(2.0f * s) + 100.0f,
+                       80.0f * std::sin(4.0f * s) + 60.0f);
 }
 
 void LoversWalk(const CMap& world, Mdk& girl, Mdk& man, const Path& path, const SceneClock& clock) {
@@ -262,16 +279,11 @@ void LoversWalk(const CMap& world, Mdk& girl, Mdk& man, const Path& path, const 
     const float u = 0.62f * s + 1.0f;
     CVector p = path.PointAt(u);
     p.y -= kPathHeight;
-    const CVector a = path.PointAt(u + kHeadingStep);
-    const CVector b = path.PointAt(u - kHeadingStep);
-    const CVector d(b.x - a.x, 0.0f, b.z - a.z);
-    float angle = HeadingDegrees(d);
-    if (d.x < 0.0f) angle = -angle;
+    const float turn = WalkTurn(path, u);
     SetTerrainShadeColour(world, p.x, p.z);
-    SparkEmitter = p + CVector(80.0f * std::cos(4.0f * s) + 60.0f, 60.0f * std::cos(2.0f * s) + 100.0f,
-                               80.0f * std::sin(4.0f * s) + 60.0f);
-    girl.Draw(p.x, p.y, p.z, 90.0f, 0.0f, 180.0f - angle, &clock);
-    man.Draw(p.x, p.y, p.z, 90.0f, 0.0f, 180.0f - angle, &clock);
+    SparkEmitter = WalkSparkEmitter(p, s);
+    girl.Draw(p.x, p.y, p.z, 90.0f, 0.0f, turn, &clock);
+    man.Draw(p.x, p.y, p.z, 90.0f, 0.0f, turn, &clock);
 }
 
 }  // namespace reunion

@@ -58,6 +58,17 @@ void SpiritMorph(Mdk& spirit, float t);
 // emitter (one Rand() a call when the spirit has faces).
 void SpiritGhost(Mdk& spirit, float t, bool moveEmitter);
 
+// How the running girl is turned about z at path parameter u: 180 plus her
+// heading from the path point 0.1 ahead to the one 0.1 behind, added
+// whichever side the path turns to.
+float RunTurn(const Path& path, float u);
+// How the walking couple is turned: 180 minus the same heading, negated
+// where that direction points toward -x.
+float WalkTurn(const Path& path, float u);
+// Where the sparks come from at walk time s: circling around and above the
+// couple's place p.
+CVector WalkSparkEmitter(const CVector& p, float s);
+
 // The girl running toward the meeting place on base/world/girl.pat.
 void WorldGirlRun(const CMap& world, Mdk& girl, const Path& path, const SceneClock& clock);
 // The couple walking away on base/world/end.pat, the sparks circling above

@@ -120,16 +120,17 @@ void SlowDeathActors(const SceneClock& clock, slowdeath::Actors& actors, const L
     using namespace slowdeath;
     const float t = clock.elapsed;
     const CVector& p = actors.place;
-    if (t < kDeadFrom) {
+    const Cast cast = CastAt(t);
+    if (cast == Cast::Lovers || cast == Cast::ManBursting) {
         actors.rz = kTurnRate * t;
         const CVector r = actors.Rotation();
         DemoAssets.sgirl->DrawLit(p.x, p.y, p.z, r.x, r.y, r.z, &clock);
-        if (t < kBurstFrom) {
+        if (cast == Cast::Lovers) {
             DemoAssets.sman->DrawLit(p.x, p.y, p.z, r.x, r.y, r.z, &clock);
         } else {
             BurstingMan(*DemoAssets.sman, p, r, clock);
         }
-    } else if (t <= kDeadUntil) {
+    } else if (cast == Cast::DeadGirl) {
         actors.rz = kDeadTurn;
         const CVector r = actors.Rotation();
         DemoAssets.sdgirl->DrawLit(p.x, p.y, p.z, r.x, r.y, r.z, &clock);
@@ -143,6 +144,11 @@ void SlowDeathActors(const SceneClock& clock, slowdeath::Actors& actors, const L
 }  // namespace
 
 namespace slowdeath {
+
+Cast CastAt(float t) {
+    if (t < kDeadFrom) return t < kBurstFrom ? Cast::Lovers : Cast::ManBursting;
+    return t <= kDeadUntil ? Cast::DeadGirl : Cast::BurningHead;
+}
 
 float WarpedTime(float t) { return 7.0f * (t - kChaseFrom) * (t - kChaseFrom) + kChaseFrom; }
 

@@ -19,6 +19,12 @@ constexpr float kDeadFrom = 18.0f;
 constexpr float kChaseFrom = 21.0f;
 constexpr float kDeadUntil = 21.1f;
 
+// Who is on screen at time t: the turning lovers until 15 s, with the man
+// bursting from 15 s, the dead girl from 18 s up to and including 21.1 s,
+// the burning head after it.
+enum class Cast { Lovers, ManBursting, DeadGirl, BurningHead };
+Cast CastAt(float t);
+
 // The camera path's time during the chase: 7 (t - 21)^2 + 21.
 float WarpedTime(float t);
 // How many seconds of path the camera flies ahead of the head during the

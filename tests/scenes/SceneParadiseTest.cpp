@@ -180,3 +180,36 @@ TEST(ParadiseLight, EachBallFaceBecomesAWobblingTriangleAndAJitteredBolt) {
 }
 
 }  // namespace
+
+TEST(ParadiseFlight, TheManIsReadAheadOfTheCameraThenUnderTheChase) {
+    const paradise::FlightReadings ahead = paradise::FlightReadingsAt(5.69f);
+    EXPECT_FLOAT_EQ(ahead.a, 0.2f);
+    EXPECT_FLOAT_EQ(ahead.b, 0.3f);
+    EXPECT_FLOAT_EQ(ahead.c, 0.4f);
+    for (const float t : {5.7f, 9.0f}) {
+        const paradise::FlightReadings under = paradise::FlightReadingsAt(t);
+        EXPECT_FLOAT_EQ(under.a, -0.4f) << t;
+        EXPECT_FLOAT_EQ(under.b, -0.2f) << t;
+        EXPECT_FLOAT_EQ(under.c, 0.0f) << t;
+    }
+}
+
+// 360 minus the heading from the first reading toward the third, the
+// heading negated toward -x: every term's sign shows in one direction.
+TEST(ParadiseFlight, TheManFacesFromTheFirstReadingTowardTheThird) {
+    const float right = std::acos(0.0f) * 180.0f / 3.14f;  // the show's 90 degrees
+    const float back = std::acos(-1.0f) * 180.0f / 3.14f;
+    const struct {
+        const char* toward;
+        CVector d;
+        float turn;
+    } cases[] = {
+        {"+z", {0, 5, 10}, 360.0f},
+        {"-z", {0, 0, -10}, 360.0f - back},
+        {"+x", {10, 0, 0}, 360.0f - right},
+        {"-x", {-10, -3, 0}, 360.0f + right},
+    };
+    const CVector from(100, 50, 200);
+    for (const auto& c : cases)
+        EXPECT_NEAR(paradise::FlightTurn(from, from + c.d), c.turn, 1e-3f) << c.toward;
+}

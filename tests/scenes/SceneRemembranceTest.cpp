@@ -151,3 +151,15 @@ TEST_F(RemembranceInset, OnACutsCaptureFrameTheCaptureViewportStays) {
 }
 
 }  // namespace
+
+TEST(Remembrance, TheActorsChangeJustAfter13AndJustAfter29Point5) {
+    using remembrance::Actor;
+    const struct {
+        float t;
+        Actor actor;
+    } cases[] = {
+        {0.0f, Actor::ManWithSoul},   {13.0f, Actor::ManWithSoul},  {13.01f, Actor::WalkingMan},
+        {29.5f, Actor::WalkingMan},   {29.51f, Actor::FallingMan},  {33.0f, Actor::FallingMan},
+    };
+    for (const auto& c : cases) EXPECT_EQ(remembrance::ActorAt(c.t), c.actor) << "t = " << c.t;
+}

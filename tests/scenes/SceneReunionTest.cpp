@@ -153,3 +153,62 @@ TEST(ReunionScene, SpiritGlowPassRunsWithTheDesignOnAndOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path running straight from `from` along `d`, one step a time unit.
+Path StraightLine(const CVector& from, const CVector& d) {
+    Path path;
+    for (int i = 0; i < 8; ++i) {
+        path.points[static_cast<size_t>(i)] = from + d * static_cast<float>(i);
+        path.pointTimes[static_cast<size_t>(i)] = static_cast<float>(i);
+    }
+    path.pointCount = 8;
+    return path;
+}
+
+// The show's heading of a direction: its angle to +z in degrees of 3.14.
+float Degrees(float cosine) { return std::acos(cosine) * 180.0f / 3.14f; }
+
+}  // namespace
+
+// The heading is read from the point ahead back to the point behind, so a
+// girl running along +z has turned 180 + 180: the sign of each term shows
+// in one of the four directions.
+TEST(ReunionWalkers, TheGirlAndTheCoupleTurnWithThePath) {
+    const struct {
+        const char* along;
+        CVector d;
+        float run, walk;
+    } cases[] = {
+        {"+x", {10, 0, 0}, 180.0f + Degrees(0.0f), 180.0f + Degrees(0.0f)},
+        {"-x", {-10, 0, 0}, 180.0f + Degrees(0.0f), 180.0f - Degrees(0.0f)},
+        {"+z", {0, 0, 10}, 180.0f + Degrees(-1.0f), 180.0f - Degrees(-1.0f)},
+        {"-z", {0, 0, -10}, 180.0f, 180.0f},
+        {"+x+z", {10, 0, 10}, 180.0f + Degrees(-0.70710678f), 180.0f + Degrees(-0.70710678f)},
+        {"-x+z", {-10, 0, 10}, 180.0f + Degrees(-0.70710678f), 180.0f - Degrees(-0.70710678f)},
+    };
+    for (const auto& c : cases) {
+        const Path path = StraightLine(CVector(7000, 40, 4000), c.d);
+        EXPECT_NEAR(reunion::RunTurn(path, 3.5f), c.run, 1e-3f) << c.along;
+        EXPECT_NEAR(reunion::WalkTurn(path, 3.5f), c.walk, 1e-3f) << c.along;
+    }
+}
+
+TEST(ReunionWalkers, TheSparksCircleAboveTheCouple) {
+    const CVector p(7000, 40, 4000);
+    const struct {
+        float s;
+        CVector offset;
+    } cases[] = {
+        {0.0f, {140, 160, 60}},
+        {0.39269908f, {60, 100 + 60 * 0.70710678f, 140}},  // a quarter turn of the circle
+        {0.78539816f, {-20, 100, 60}},                      // half a turn; the height at its middle
+    };
+    for (const auto& c : cases) {
+        const CVector e = reunion::WalkSparkEmitter(p, c.s);
+        EXPECT_NEAR(e.x - p.x, c.offset.x, 1e-3f) << c.s;
+        EXPECT_NEAR(e.y - p.y, c.offset.y, 1e-3f) << c.s;
+        EXPECT_NEAR(e.z - p.z, c.offset.z, 1e-3f) << c.s;
+    }
+}

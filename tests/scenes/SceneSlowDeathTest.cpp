@@ -200,3 +200,16 @@ TEST(SlowDeathBurst, AtTheFirstMomentTheBurstingManLooksLikeThePlainDraw) {
 }
 
 }  // namespace
+
+TEST(SlowDeathCast, TheBandsChangeAt15And18AndAfter21Point1) {
+    using slowdeath::Cast;
+    const struct {
+        float t;
+        Cast cast;
+    } cases[] = {
+        {0.0f, Cast::Lovers},          {14.99f, Cast::Lovers},        {15.0f, Cast::ManBursting},
+        {17.99f, Cast::ManBursting},   {18.0f, Cast::DeadGirl},       {21.05f, Cast::DeadGirl},
+        {21.1f, Cast::DeadGirl},       {21.11f, Cast::BurningHead},   {24.0f, Cast::BurningHead},
+    };
+    for (const auto& c : cases) EXPECT_EQ(slowdeath::CastAt(c.t), c.cast) << "t = " << c.t;
+}
