@@ -72,6 +72,8 @@ struct ViewBounds {
 
 }  // namespace
 
+bool MatrixGlyphOutOfView(float x, float y, float z) { return ViewBounds::At(z).Misses(x, y); }
+
 // Counts beyond the fixed arrays are cut down to them: at most kMaxColumns
 // columns and kMaxText - 1 characters of text (the last byte keeps the copy
 // a C string); negative counts become 0 and a null text an empty one.

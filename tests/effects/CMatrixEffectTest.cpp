@@ -543,4 +543,44 @@ TEST_F(MatrixEffect, LevelAndDepthOverTheLastFadeSeconds) {
     }
 }
 
+
+// Under the scene's own perspective the glyphs beyond the view are left out,
+// and only those: a box reaching 2 ems from the pen, through depth z + 1.
+TEST(MatrixGlyphView, UnderAPerspectiveOnlyGlyphsWhollyOutsideAreLeftOut) {
+    ASSERT_TRUE(EnsureGLTestContext());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(45.0, 4.0 / 3.0, 1.0, 1000.0);
+    const float z = -55.0f;
+    const float distance = 1.0f - z;
+    const float halfHeight = distance * static_cast<float>(std::tan(22.5 * 3.14159265358979 / 180.0));
+    const float halfWidth = halfHeight * 4.0f / 3.0f;
+    const float reach = 2.0f;
+    const struct {
+        const char* where;
+        float x, y;
+        bool out;
+    } cases[] = {
+        {"the middle", 0.0f, 0.0f, false},
+        {"just inside the right edge's reach", halfWidth + reach - 0.05f, 0.0f, false},
+        {"just beyond it", halfWidth + reach + 0.05f, 0.0f, true},
+        {"just inside the left edge's reach", -halfWidth - reach + 0.05f, 0.0f, false},
+        {"just beyond it", -halfWidth - reach - 0.05f, 0.0f, true},
+        {"just inside the top edge's reach", 0.0f, halfHeight + reach - 0.05f, false},
+        {"just beyond it", 0.0f, halfHeight + reach + 0.05f, true},
+        {"just inside the bottom edge's reach", 0.0f, -halfHeight - reach + 0.05f, false},
+        {"just beyond it", 0.0f, -halfHeight - reach - 0.05f, true},
+        {"far above, in the middle column", 0.0f, 300.0f, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatrixGlyphOutOfView(c.x, c.y, z), c.out) << c.where;
+    // Nearer, the view is narrower: what is in view at -55 is out at -10.
+    EXPECT_TRUE(MatrixGlyphOutOfView(halfWidth, 0.0f, -10.0f));
+    // An orthographic box: nothing is judged, everything drawn.
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    EXPECT_FALSE(MatrixGlyphOutOfView(500.0f, 500.0f, z));
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
 }  // namespace
