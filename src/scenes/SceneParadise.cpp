@@ -122,8 +122,7 @@ float AngelOffset(float t) {
     return 0.0f;
 }
 
-void ChaseView(SceneClock& clock) {
-    CCamera& camera = *Paradise().camera;
+void ChaseView(CCamera& camera, SceneClock& clock) {
     const float t = clock.elapsed;
     clock.elapsed = t - kChaseLag;
     camera.Animate();
@@ -222,7 +221,7 @@ void SceneParadise() {
     steps.shots = [&] {
         const float t = clock.elapsed;
         world.camera->Animate();
-        if (t >= kChaseFrom && t < kStandFrom) ChaseView(clock);
+        if (t >= kChaseFrom && t < kStandFrom) ChaseView(*Paradise().camera, clock);
         world.Draw();
         const Cast cast = CastAt(t);
         if (cast.flyingMan) FlyingMan(*DemoAssets.mfly, clock);

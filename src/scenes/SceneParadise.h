@@ -7,6 +7,7 @@
 
 #include "math/CVector.h"
 
+class CCamera;
 class CMap;
 class Mdk;
 class Mesh;
@@ -45,8 +46,8 @@ float RiseHeight(float t);
 float AngelOffset(float t);
 
 // From 5.7 to 13.2 s the camera looks, from behind and above, at where its
-// path was 0.2 s ago. The clock is put back after.
-void ChaseView(SceneClock& clock);
+// path was 0.2 s ago (the paradise's camera). The clock is put back after.
+void ChaseView(CCamera& camera, SceneClock& clock);
 
 // The three readings of the camera path for the flying man, in seconds from
 // the scene time: 0.2, 0.3 and 0.4 ahead before 5.7 s, 0.4 and 0.2 behind

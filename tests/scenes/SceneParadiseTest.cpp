@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "math/Random.h"
+#include "display/SceneClock.h"
 #include "meshes/Mesh.h"
+#include "meshes/MeshFixtures.h"
+#include "paths/CCamera.h"
+#include "paths/PathWriters.h"
 #include "platform/GL.h"
 #include "support/GLTestContext.h"
 #include "text/Feedback.h"
@@ -212,4 +216,39 @@ TEST(ParadiseFlight, TheManFacesFromTheFirstReadingTowardTheThird) {
     const CVector from(100, 50, 200);
     for (const auto& c : cases)
         EXPECT_NEAR(paradise::FlightTurn(from, from + c.d), c.turn, 1e-3f) << c.toward;
+}
+
+// The chase view looks at where the camera path was 0.2 s ago, from 70
+// behind on x and z and 50 above; the scene clock is put back.
+TEST(ParadiseFlight, TheChaseViewLooksAtThePathALittleBehindFromBehindAndAbove) {
+    meshfix::WorkDir dir{"paradise-chase"};
+    CamAnimData anim;
+    CamPathData glide;
+    glide.name = "base/paradi/glide.cmp";
+    glide.groundFlag = 0;
+    // The camera glides along x at 10 units a second and rises 2 a second.
+    for (float t = -1.0f; t <= 30.0f; t += 1.0f)
+        glide.keys.push_back({{10.0f * t, 300.0f + 2.0f * t, 500.0f}, {0, 0, 0}, {0, 1, 0}, t});
+    anim.paths.push_back(glide);
+    anim.segments.push_back({0.0f, 0});
+    anim.endTime = 30.0f;
+    ASSERT_TRUE(WriteCamAnimFiles(".", "base/paradi/paradi.cam", anim));
+    CCamera camera;
+    ASSERT_TRUE(camera.LoadCamAnim("base/paradi/paradi.cam"));
+
+    SceneClock clock;
+    clock.Start(26.2f);
+    camera.clock = &clock;
+    for (const float t : {6.0f, 9.5f}) {
+        clock.elapsed = t;
+        paradise::ChaseView(camera, clock);
+        EXPECT_EQ(clock.elapsed, t);
+        const CVector target(10.0f * (t - 0.2f), 300.0f + 2.0f * (t - 0.2f), 500.0f);
+        EXPECT_NEAR(camera.target.x, target.x, 0.05f) << t;
+        EXPECT_NEAR(camera.target.y, target.y, 0.05f) << t;
+        EXPECT_NEAR(camera.target.z, target.z, 0.05f) << t;
+        EXPECT_NEAR(camera.eye.x, target.x - 70.0f, 0.05f) << t;
+        EXPECT_NEAR(camera.eye.y, target.y + 50.0f, 0.05f) << t;
+        EXPECT_NEAR(camera.eye.z, target.z - 70.0f, 0.05f) << t;
+    }
 }
