@@ -90,6 +90,16 @@ void ManOnPath(Mdk& man, const CVector& p, const CVector& ahead, const SceneCloc
 
 namespace remembrance {
 
+void EndPicture(const SceneClock& clock) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    DeathCamera().Animate();
+    DeathCamera().Look();
+    Room().DrawLit(CVector(), CVector());
+    DyingMan(clock);
+    DrawScratches(clock);
+}
+
 Actor ActorAt(float t) {
     if (t <= kMemoryUntil) return Actor::ManWithSoul;
     return t <= kFallFrom ? Actor::WalkingMan : Actor::FallingMan;
@@ -205,15 +215,5 @@ void SceneRemembrance() {
     steps.captions = [&] { DrawCaptions(kCaptions, clock); };
     RunSceneFrames(scene, clock, steps);
 
-    // The end picture: the man fallen, and the film's scratches whatever the
-    // design switch.
-    FinishScene(scene, [&] {
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        DeathCamera().Animate();
-        DeathCamera().Look();
-        Room().DrawLit(CVector(), CVector());
-        DyingMan(clock);
-        DrawScratches(clock);
-    });
+    FinishScene(scene, [&] { remembrance::EndPicture(clock); });
 }

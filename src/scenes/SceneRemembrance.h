@@ -26,6 +26,10 @@ constexpr float kFallFrom = 29.5f;
 enum class Actor { ManWithSoul, WalkingMan, FallingMan };
 Actor ActorAt(float t);
 
+// The scene's end picture, which the title opens with: the man fallen in
+// the room, and the film's scratches over it whatever the design switch.
+void EndPicture(const SceneClock& clock);
+
 // The walking man's path parameter at scene time t: (t - 13) / 1.7.
 float WalkParameter(float t);
 // The fall's path parameter at scene time t: 3 (t - 29.5), held at 7.

@@ -8,13 +8,16 @@
 
 #include "display/LoadingConsole.h"
 #include "display/SceneClock.h"
+#include "display/ScreenOverlays.h"
 #include "effects/Metaballs.h"
 #include "launcher/DemoSettings.h"
 #include "launcher/LoadManifest.h"
 #include "paths/Path.h"
 #include "scenes/SceneLoop.h"
+#include "scenes/SceneRemembrance.h"
 #include "scenes/Scenes.h"
 #include "scenes/ShowFixture.h"
+#include "text/Feedback.h"
 
 namespace {
 
@@ -48,6 +51,31 @@ TEST(MissingAssetsScenes, ScenesTwoToTenPlayOverAStubDataSet) {
     SetSceneFrameObserver(nullptr);
     DemoSettings.design = true;
     EXPECT_FALSE(g_abortFlag);
+    FreeDemo();
+}
+
+// The remembrance's end picture (the title opens with it) carries the
+// film's scratches whatever the design switch: the same lines with the
+// design off as on, and no other lines in it.
+TEST(MissingAssetsScenes, TheRemembrancesEndPictureHasItsScratchesWithTheDesignOff) {
+    showfix::StubShowData data("endpicture");
+    showfix::ShowSession session(5);
+    ASSERT_TRUE(session.Ready());
+    LoadDemo();
+    ASSERT_GT(ScratchTable.count, 0);
+    SetSceneProjection(StoryboardScene(2).projection);
+    SceneClock clock;
+    clock.Start(33.0f);
+    clock.elapsed = 33.0f;
+    size_t lines[2] = {0, 0};
+    for (const bool design : {true, false}) {
+        DemoSettings.design = design;
+        lines[design ? 0 : 1] = CaptureLines([&] { remembrance::EndPicture(clock); }).size();
+    }
+    DemoSettings.design = true;
+    // Scratches lie across the whole width; the lens shows about half of them.
+    EXPECT_GT(lines[1], static_cast<size_t>(ScratchTable.count) / 4);
+    EXPECT_EQ(lines[1], lines[0]);
     FreeDemo();
 }
 
