@@ -233,8 +233,7 @@ void SpiritGhost(Mdk& spirit, float t, bool moveEmitter) {
                 // The sparks leave from a random point of the surface, turned
                 // upright as the spirit stands.
                 if (n++ == chosen && moveEmitter) {
-                    const CVector& a = v[f.a];
-                    SparkEmitter = CVector(kMeeting.x + a.x, y - a.z, kMeeting.z + a.y);
+                    SparkEmitter = SpiritSparkPlace(v[f.a], y);
                 }
             }
             glEnd();
@@ -252,6 +251,12 @@ void WorldGirlRun(const CMap& world, Mdk& girl, const Path& path, const SceneClo
     SetTerrainShadeColour(world, p.x, p.z);
     girl.Draw(p.x, p.y, p.z, 90.0f, 0.0f, RunTurn(path, u), &clock);
 }
+
+CVector SpiritSparkPlace(const CVector& corner, float y) {
+    return CVector(kMeeting.x + corner.x, y - corner.z, kMeeting.z + corner.y);
+}
+
+CVector FixedSparkPlace(const Path& endPath) { return endPath.PointAt(6.0f) - CVector(40.0f, 0.0f, 40.0f); }
 
 float RunTurn(const Path& path, float u) {
     const CVector a = path.PointAt(u + kHeadingStep);
@@ -309,7 +314,7 @@ void SceneReunion() {
     camera.target = kMeeting;
     camera.eye = kMeeting;
     camera.eye.x += 1.0f;
-    FixedEmitter = DemoAssets.worldEndPath->PointAt(6.0f) - CVector(40.0f, 0.0f, 40.0f);
+    FixedEmitter = FixedSparkPlace(*DemoAssets.worldEndPath);
     float qy = kMeeting.y;
     const EchoPass glowPass(kGlowCopies, kGlowStep, kGlowLevel, kGlowFall);
 

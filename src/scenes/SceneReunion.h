@@ -69,6 +69,14 @@ float WalkTurn(const Path& path, float u);
 // couple's place p.
 CVector WalkSparkEmitter(const CVector& p, float s);
 
+// Where the spirit's sparks leave from: a corner of its skin (model
+// coordinates, z up) turned upright at the meeting place, the spirit at
+// height y.
+CVector SpiritSparkPlace(const CVector& corner, float y);
+// Where the last sparks stay: 40 short of the walk's path point at 6 on x
+// and on z.
+CVector FixedSparkPlace(const Path& endPath);
+
 // The girl running toward the meeting place on base/world/girl.pat.
 void WorldGirlRun(const CMap& world, Mdk& girl, const Path& path, const SceneClock& clock);
 // The couple walking away on base/world/end.pat, the sparks circling above

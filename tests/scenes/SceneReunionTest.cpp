@@ -212,3 +212,29 @@ TEST(ReunionWalkers, TheSparksCircleAboveTheCouple) {
         EXPECT_NEAR(e.z - p.z, c.offset.z, 1e-3f) << c.s;
     }
 }
+
+TEST(ReunionWalkers, TheSpiritsAndTheLastSparksLeaveFromTheirPlaces) {
+    // A corner of the skin: x stays x, the model's z is up (y falls by it)
+    // and its y goes along z.
+    const struct {
+        CVector corner;
+        float y;
+        CVector place;
+    } cases[] = {
+        {{0, 0, 0}, 100, {reunion::kMeeting.x, 100, reunion::kMeeting.z}},
+        {{3, 0, 0}, 100, {reunion::kMeeting.x + 3, 100, reunion::kMeeting.z}},
+        {{0, 5, 0}, 100, {reunion::kMeeting.x, 100, reunion::kMeeting.z + 5}},
+        {{0, 0, 7}, 100, {reunion::kMeeting.x, 93, reunion::kMeeting.z}},
+    };
+    for (const auto& c : cases) {
+        const CVector p = reunion::SpiritSparkPlace(c.corner, c.y);
+        EXPECT_NEAR(p.x, c.place.x, 1e-2f);
+        EXPECT_NEAR(p.y, c.place.y, 1e-3f);
+        EXPECT_NEAR(p.z, c.place.z, 1e-2f);
+    }
+    const Path path = StraightLine(CVector(7000, 40, 4000), CVector(10, 0, 20));
+    const CVector fixed = reunion::FixedSparkPlace(path);
+    EXPECT_NEAR(fixed.x, 7000 + 60 - 40, 1e-2f);
+    EXPECT_NEAR(fixed.y, 40, 1e-3f);
+    EXPECT_NEAR(fixed.z, 4000 + 120 - 40, 1e-2f);
+}
