@@ -85,7 +85,12 @@ const char* UsageText() {
            "                        kind of asset and each scene's frame times\n"
            "  --bench-json FILE     --bench, with the figures also written as JSON\n"
            "  --help                show this text\n"
-           "  --version             show the version\n";
+           "  --version             show the version\n"
+           "Without --data the data set (mirel.mrv and what goes with it) is the first\n"
+           "found in: the working directory; the program's folder; its data folder;\n"
+           "../share/mirelune from the program's folder; $XDG_DATA_HOME/mirelune\n"
+           "(~/.local/share/mirelune); each $XDG_DATA_DIRS/mirelune\n"
+           "(/usr/local/share, /usr/share). The run takes place in that folder.\n";
 }
 
 ParseStatus ParseCommandLine(int argc, const char* const* argv, RunOptions& options,

@@ -3,6 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "display/GLWindow.h"
 #include "display/LoadingConsole.h"
@@ -11,6 +16,7 @@
 #include "display/ShowRecorder.h"
 #include "launcher/Benchmark.h"
 #include "launcher/Container.h"
+#include "launcher/DataSearch.h"
 #include "launcher/DemoSettings.h"
 #include "launcher/EngineDefaults.h"
 #include "launcher/Launcher.h"
@@ -70,8 +76,31 @@ int DemoMain(const RunOptions& options) {
         }
     }
 
+    // Without --data the run finds its data set (DataSearch.h) and takes
+    // place in it; from the working directory that is where it is already.
+    std::string resources = options.dataDir;
+    if (options.dataDir.empty()) {
+        std::error_code ec;
+        const std::string here = std::filesystem::current_path(ec).string();
+        const std::vector<std::string> folders =
+            DataSetFolders(here, ExecutableFolder(), std::getenv("XDG_DATA_HOME"),
+                           std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"));
+        const std::string dataSet = FindDataSet(folders);
+        if (dataSet.empty()) {
+            std::fprintf(stderr, "mirelune: %s\n", NoDataSetMessage(folders).c_str());
+            return ExitLauncherBitmapsMissing;
+        }
+        if (dataSet != here) {
+            if (chdir(dataSet.c_str()) != 0) {
+                std::fprintf(stderr, "mirelune: cannot enter %s\n", dataSet.c_str());
+                return ExitNoDisplay;
+            }
+            resources = dataSet;  // its own launcher resources first
+        }
+    }
+
     Launcher launcher;
-    if (!launcher.LoadLauncherBitmaps(LauncherResourceFolder(options.dataDir, ExecutableFolder())))
+    if (!launcher.LoadLauncherBitmaps(LauncherResourceFolder(resources, ExecutableFolder())))
         return ExitLauncherBitmapsMissing;
     if (!platform::InitVideo(options.headless)) return ExitNoDisplay;
     // A data tree of the user's own is read in place and never deleted; the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program end to end, headless: a deterministic run writes its
 # screenshot, exits 0, and a second run gives the identical file; a
-# screenshot never reached exits 7; bad command lines exit 2.
+# screenshot never reached exits 7; bad command lines exit 2; without
+# --data the data set is found from any directory, or its absence said.
 set -u
 bin="$1"
 data="$2"
@@ -29,6 +30,27 @@ size=$(od -An -tu1 -j16 -N8 "$work/run1.png" | tr -s ' ')
 (cd "$work" && "$bin" --headless --fixed-fps 30 --size 160x120 --data "$data" --scene 1 \
     --screenshot 1:0:start.png) || fail "relative screenshot run failed"
 [ -s "$work/start.png" ] || fail "relative screenshot path not kept"
+
+# Without --data, from any directory, the run finds its data set: here the
+# build folder's data beside the program, which it plays to the end. A copy
+# of the program with no data set anywhere says in one line where it looked
+# and exits 1.
+if [ "$data" -ef "$(dirname "$bin")/data" ]; then
+  (cd / && "$bin" --headless --fixed-fps 30 --size 160x120 --scene 6 \
+      --screenshot "6:7.9:$work/found.png") || fail "a run from / without --data exited $?"
+  [ -s "$work/found.png" ] || fail "a run from / without --data did not reach the end of scene 6"
+fi
+mkdir "$work/alone"
+cp "$bin" "$work/alone/mirelune"
+(cd "$work" && XDG_DATA_HOME="$work/none" XDG_DATA_DIRS="$work/none:relative" HOME="$work" \
+    "$work/alone/mirelune" --headless --scene 6) >/dev/null 2>"$work/nodata"
+status=$?
+[ $status -eq 1 ] || fail "no data set anywhere exited $status, not 1"
+[ "$(wc -l <"$work/nodata")" -eq 1 ] || fail "no data set: not one line: $(cat "$work/nodata")"
+# XDG_DATA_HOME and XDG_DATA_DIRS name the same folder: it is looked in once.
+grep -qF "looked for mirel.mrv in $work, $work/alone, $work/alone/data, $work/share/mirelune and $work/none/mirelune (or give --data DIR)" \
+  "$work/nodata" || fail "no data set: $(cat "$work/nodata")"
+rm -rf "$work/alone"
 
 # A screenshot the run never reaches is an error on the way out (exit 7),
 # after the ones it did reach were written.
