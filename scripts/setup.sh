@@ -20,6 +20,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
   xvfb xauth xdotool libx11-dev
+  zlib1g-dev lintian man-db  # the generator's icons; the package test
 )
 for set_name in "$@"; do
   case $set_name in

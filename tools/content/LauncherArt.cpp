@@ -14,6 +14,7 @@
 
 #include "content/Bmp.h"
 #include "content/Noise.h"
+#include "content/Png.h"
 #include "content/Shapes.h"
 
 namespace content {
@@ -406,6 +407,29 @@ std::vector<uint8_t> Icon() {
     return EncodeBmp24(s, s, img.ToRgb8());
 }
 
+// The same crescent at any size, on a tile whose corners are transparent:
+// the program's icon for the desktop.
+std::vector<uint8_t> DesktopIcon(int s) {
+    const float k = static_cast<float>(s) / 32.0f;
+    Grey tile(s, s), moon(s, s), bite(s, s);
+    FillPolygon(tile, RoundedRect(0.5f * k, 0.5f * k, 31.5f * k, 31.5f * k, 6 * k));
+    FillEllipse(moon, {15 * k, 16 * k}, 11 * k, 11 * k);
+    FillEllipse(bite, {20 * k, 12.5f * k}, 9.5f * k, 9.5f * k);
+    std::vector<uint8_t> rgba(static_cast<size_t>(s) * s * 4);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            Rgb c = Mix(Rgb8(20, 30, 80), Rgb8(50, 40, 110), static_cast<float>(y) / static_cast<float>(s));
+            const float m = Clamp01(moon.At(x, y) - bite.At(x, y));
+            c = Mix(c, Rgb8(250, 236, 190), m);
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * s + x) * 4];
+            p[0] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255.0f));
+            p[1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255.0f));
+            p[2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255.0f));
+            p[3] = static_cast<uint8_t>(std::lround(Clamp01(tile.At(x, y)) * 255.0f));
+        }
+    return EncodePngRgba(s, s, rgba);
+}
+
 }  // namespace
 
 Grey LauncherShape() {
@@ -437,7 +461,13 @@ std::vector<PackFile> MakeLauncherFiles(const Fonts& fonts) {
             {"res/cup.bmp", Toggle(false, false)},
             {"res/cdown.bmp", Toggle(false, true)},
             {"res/icon.bmp", Icon()},
-            {"res/skin.zub", mask}};
+            {"res/skin.zub", mask},
+            {"icons/hicolor/16x16/apps/mirelune.png", DesktopIcon(16)},
+            {"icons/hicolor/32x32/apps/mirelune.png", DesktopIcon(32)},
+            {"icons/hicolor/48x48/apps/mirelune.png", DesktopIcon(48)},
+            {"icons/hicolor/64x64/apps/mirelune.png", DesktopIcon(64)},
+            {"icons/hicolor/128x128/apps/mirelune.png", DesktopIcon(128)},
+            {"icons/hicolor/256x256/apps/mirelune.png", DesktopIcon(256)}};
 }
 
 }  // namespace content
