@@ -1,5 +1,6 @@
 #include "display/Screenshots.h"
 
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -31,6 +32,11 @@ bool WriteBackBuffer(const std::string& path) {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // opaque picture
+    // A name ending in .jpg or .jpeg gets a JPEG (quality 90), any other a PNG.
+    const size_t dot = path.rfind('.');
+    std::string kind = dot == std::string::npos ? "" : path.substr(dot + 1);
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kind == "jpg" || kind == "jpeg") return platform::SaveJpeg(path, width, height, pixels.data(), 90);
     return platform::SavePng(path, width, height, pixels.data());
 }
 

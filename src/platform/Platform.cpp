@@ -353,15 +353,34 @@ void SetMessageObserver(MessageObserver observer) { g_messageObserver = observer
 
 void SetInteractiveMessages(bool interactive) { g_interactiveMessages = interactive; }
 
-bool SavePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp) {
+namespace {
+
+// The pixels as a surface, rows top-down; null when none could be made.
+SDL_Surface* TopDownSurface(int width, int height, const uint8_t* rgbaBottomUp) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (!surface) return false;
+    if (!surface) return nullptr;
     const int rowBytes = width * 4;
     auto* dst = static_cast<uint8_t*>(surface->pixels);
     for (int y = 0; y < height; ++y)
         std::memcpy(dst + y * surface->pitch, rgbaBottomUp + (height - 1 - y) * rowBytes, rowBytes);
+    return surface;
+}
+
+}  // namespace
+
+bool SavePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp) {
+    SDL_Surface* surface = TopDownSurface(width, height, rgbaBottomUp);
+    if (!surface) return false;
     bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool SaveJpeg(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp, int quality) {
+    SDL_Surface* surface = TopDownSurface(width, height, rgbaBottomUp);
+    if (!surface) return false;
+    bool ok = IMG_SaveJPG(surface, path.c_str(), quality) == 0;
     SDL_FreeSurface(surface);
     return ok;
 }

@@ -117,5 +117,8 @@ void SetInteractiveMessages(bool interactive);
 
 // Writes RGBA pixels, rows bottom-up as glReadPixels returns them, to a PNG.
 bool SavePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp);
+// The same to a baseline JPEG of this quality (1-100): the same pixels give
+// the same bytes.
+bool SaveJpeg(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp, int quality);
 
 }  // namespace platform

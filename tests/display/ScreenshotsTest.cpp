@@ -2,7 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "display/SceneClock.h"
 #include "display/Screenshots.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-// Reads one pixel of a PNG as RGB.
+// Reads one pixel of a picture file (PNG or JPEG) as RGB.
 bool PngPixel(const std::string& path, int x, int y, Uint8 rgb[3], int& w, int& h) {
     SDL_Surface* raw = IMG_Load(path.c_str());
     if (!raw) return false;
@@ -72,6 +74,55 @@ TEST(Screenshots, FirstPresentedFrameAtOrAfterTheTimeOfItsScene) {
     ASSERT_TRUE(PngPixel(path, 2, h - 3, rgb, w, h));
     EXPECT_EQ(rgb[2], 255) << "rows are written top-down";
 
+    ClearScreenshots();
+    platform::UseFixedFrameRate(0);
+    std::filesystem::remove_all(dir);
+}
+
+// A name ending in .jpg or .jpeg (any case) gets a JPEG of the same
+// picture, any other name a PNG; the same frame gives the same JPEG bytes.
+TEST(Screenshots, AJpgNameGetsAJpeg) {
+    ASSERT_TRUE(EnsureGLTestContext());
+    platform::UseFixedFrameRate(10);
+    auto dir = std::filesystem::temp_directory_path() / "mirelune-jpeg-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const char* names[] = {"a.jpg", "b.JPEG", "c.png", "d.jpg.png", "e"};
+    ClearScreenshots();
+    for (const char* n : names) ScheduleScreenshot({3, 0.0f, (dir / n).string()});
+    ScheduleScreenshot({3, 0.0f, (dir / "f.jpg").string()});
+    SceneClock clock;
+    clock.Start(1.0f);
+    SetShowPosition(3, &clock);
+    clock.Update();
+    glClearColor(0.2f, 0.6f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    PresentFrame();
+    EXPECT_EQ(PendingScreenshots(), 0);
+    EXPECT_FALSE(ScreenshotsFailed());
+    auto head = [&](const char* n) {
+        std::string bytes(4, '\0');
+        std::FILE* f = std::fopen((dir / n).string().c_str(), "rb");
+        if (!f) return std::string();
+        bytes.resize(std::fread(bytes.data(), 1, 4, f));
+        std::fclose(f);
+        return bytes;
+    };
+    const std::string jpeg("\xff\xd8\xff", 3), png("\x89PNG", 4);
+    EXPECT_EQ(head("a.jpg").substr(0, 3), jpeg);
+    EXPECT_EQ(head("b.JPEG").substr(0, 3), jpeg);
+    EXPECT_EQ(head("c.png"), png);
+    EXPECT_EQ(head("d.jpg.png"), png);
+    EXPECT_EQ(head("e"), png);
+    Uint8 rgb[3];
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngPixel((dir / "a.jpg").string(), 100, 100, rgb, w, h));
+    EXPECT_EQ(w, kTestWindowWidth);
+    EXPECT_NEAR(rgb[0], 51, 3);
+    EXPECT_NEAR(rgb[1], 153, 3);
+    EXPECT_NEAR(rgb[2], 255, 3);
+    EXPECT_EQ(std::filesystem::file_size(dir / "a.jpg"), std::filesystem::file_size(dir / "f.jpg"));
     ClearScreenshots();
     platform::UseFixedFrameRate(0);
     std::filesystem::remove_all(dir);
