@@ -42,6 +42,13 @@ bool HasFramebuffers() {
 
 namespace {
 
+// Points `entry` at the GL's function `name` where the GL has it, at null
+// where `present` says it has not.
+template <typename Proc>
+void Load(Proc& entry, const char* name, bool present = true) {
+    entry = present ? reinterpret_cast<Proc>(platform::GetProcAddress(name)) : nullptr;
+}
+
 struct GLWindowState {
     platform::Window* window = nullptr;
     bool fullscreen = false;
@@ -184,52 +191,34 @@ bool InitExtensions() {
         !HasExtension(list.c_str(), "GL_EXT_texture_env_combine"))
         return false;
 
-    ext::glMultiTexCoord2fARB = reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(
-        platform::GetProcAddress("glMultiTexCoord2fARB"));
-    ext::glActiveTextureARB = reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(
-        platform::GetProcAddress("glActiveTextureARB"));
-    ext::glFogCoordfEXT =
-        reinterpret_cast<PFNGLFOGCOORDFEXTPROC>(platform::GetProcAddress("glFogCoordfEXT"));
+    Load(ext::glMultiTexCoord2fARB, "glMultiTexCoord2fARB");
+    Load(ext::glActiveTextureARB, "glActiveTextureARB");
+    Load(ext::glFogCoordfEXT, "glFogCoordfEXT");
 
     // Fragment programs only make some layers cheaper: without them the
     // layers are drawn one by one.
     const bool programs = HasExtension(list.c_str(), "GL_ARB_fragment_program");
-    auto optional = [programs](const char* name) {
-        return programs ? platform::GetProcAddress(name) : nullptr;
-    };
-    ext::glGenProgramsARB = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(optional("glGenProgramsARB"));
-    ext::glDeleteProgramsARB =
-        reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(optional("glDeleteProgramsARB"));
-    ext::glBindProgramARB = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(optional("glBindProgramARB"));
-    ext::glProgramStringARB =
-        reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(optional("glProgramStringARB"));
-    ext::glGetProgramivARB =
-        reinterpret_cast<PFNGLGETPROGRAMIVARBPROC>(optional("glGetProgramivARB"));
+    Load(ext::glGenProgramsARB, "glGenProgramsARB", programs);
+    Load(ext::glDeleteProgramsARB, "glDeleteProgramsARB", programs);
+    Load(ext::glBindProgramARB, "glBindProgramARB", programs);
+    Load(ext::glProgramStringARB, "glProgramStringARB", programs);
+    Load(ext::glGetProgramivARB, "glGetProgramivARB", programs);
 
     // Framebuffer objects are core from GL 3.0 on, an extension before.
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const bool framebuffers = (version && version[0] >= '3' && version[0] <= '9') ||
                               HasExtension(list.c_str(), "GL_ARB_framebuffer_object");
-    auto framebuffer = [framebuffers](const char* name) {
-        return framebuffers ? platform::GetProcAddress(name) : nullptr;
-    };
-    ext::glGenFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(framebuffer("glGenFramebuffers"));
-    ext::glDeleteFramebuffers =
-        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(framebuffer("glDeleteFramebuffers"));
-    ext::glBindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(framebuffer("glBindFramebuffer"));
-    ext::glCheckFramebufferStatus =
-        reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(framebuffer("glCheckFramebufferStatus"));
-    ext::glFramebufferRenderbuffer =
-        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(framebuffer("glFramebufferRenderbuffer"));
-    ext::glFramebufferTexture2D =
-        reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(framebuffer("glFramebufferTexture2D"));
-    ext::glGenRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(framebuffer("glGenRenderbuffers"));
-    ext::glDeleteRenderbuffers =
-        reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(framebuffer("glDeleteRenderbuffers"));
-    ext::glBindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(framebuffer("glBindRenderbuffer"));
-    ext::glRenderbufferStorage =
-        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(framebuffer("glRenderbufferStorage"));
-    ext::glBlitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(framebuffer("glBlitFramebuffer"));
+    Load(ext::glGenFramebuffers, "glGenFramebuffers", framebuffers);
+    Load(ext::glDeleteFramebuffers, "glDeleteFramebuffers", framebuffers);
+    Load(ext::glBindFramebuffer, "glBindFramebuffer", framebuffers);
+    Load(ext::glCheckFramebufferStatus, "glCheckFramebufferStatus", framebuffers);
+    Load(ext::glFramebufferRenderbuffer, "glFramebufferRenderbuffer", framebuffers);
+    Load(ext::glFramebufferTexture2D, "glFramebufferTexture2D", framebuffers);
+    Load(ext::glGenRenderbuffers, "glGenRenderbuffers", framebuffers);
+    Load(ext::glDeleteRenderbuffers, "glDeleteRenderbuffers", framebuffers);
+    Load(ext::glBindRenderbuffer, "glBindRenderbuffer", framebuffers);
+    Load(ext::glRenderbufferStorage, "glRenderbufferStorage", framebuffers);
+    Load(ext::glBlitFramebuffer, "glBlitFramebuffer", framebuffers);
     ForgetOffscreenTargets();  // any from a context before this one
 
     if (!ext::glFogCoordfEXT) {

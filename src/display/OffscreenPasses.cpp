@@ -17,8 +17,9 @@ struct Target {
     int width = 0;
     int height = 0;
     GLuint framebuffer = 0;
-    GLuint color = 0;  // a renderbuffer, or the texture of the resolve target
+    GLuint color = 0;  // a renderbuffer, or a texture (the resolve target's)
     GLuint depth = 0;
+    bool colorTexture = false;
     bool busy = false;  // a pass draws into it now
 };
 
@@ -97,6 +98,8 @@ void LearnWindowFormat() {
 void DeleteTarget(Target& target) {
     if (target.framebuffer) ext::glDeleteFramebuffers(1, &target.framebuffer);
     if (target.depth) ext::glDeleteRenderbuffers(1, &target.depth);
+    if (target.color && target.colorTexture) glDeleteTextures(1, &target.color);
+    if (target.color && !target.colorTexture) ext::glDeleteRenderbuffers(1, &target.color);
     target = Target{};
 }
 
@@ -108,6 +111,7 @@ bool MakeTarget(Target& target, int width, int height, bool texture) {
     target = Target{};
     target.width = width;
     target.height = height;
+    target.colorTexture = texture;
     ext::glGenFramebuffers(1, &target.framebuffer);
     ext::glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     if (texture) {
@@ -134,19 +138,9 @@ bool MakeTarget(Target& target, int width, int height, bool texture) {
     const bool complete = ext::glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete) {
         ext::glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
-        if (texture) glDeleteTextures(1, &target.color);
-        else ext::glDeleteRenderbuffers(1, &target.color);
-        target.color = 0;
         DeleteTarget(target);
     }
     return complete;
-}
-
-void DeleteColor(Target& target, bool texture) {
-    if (!target.color) return;
-    if (texture) glDeleteTextures(1, &target.color);
-    else ext::glDeleteRenderbuffers(1, &target.color);
-    target.color = 0;
 }
 
 // The same target for the same size, unless a pass around this one has it.
@@ -215,8 +209,6 @@ void UsePassFramebuffers(PassFramebuffers rule) { Targets().rule = rule; }
 
 void SetSupersampleFactor(int factor) { Targets().factor = std::clamp(factor, 1, 4); }
 
-int SupersampleFactor() { return Targets().factor; }
-
 int ActiveSupersampleFactor() {
     const PassTargets& t = Targets();
     return t.frameBound ? t.factor : 1;
@@ -240,14 +232,8 @@ void BeginSupersampledFrame() {
     const int bigHeight = height * t.factor;
     bool remade = false;
     if (t.frame.width != bigWidth || t.frame.height != bigHeight) {
-        if (t.frame.framebuffer) {
-            DeleteColor(t.frame, false);
-            DeleteTarget(t.frame);
-        }
-        if (t.resolved.framebuffer) {
-            DeleteColor(t.resolved, true);
-            DeleteTarget(t.resolved);
-        }
+        DeleteTarget(t.frame);
+        DeleteTarget(t.resolved);
         const bool made = FitsTheGL(bigWidth, bigHeight) &&
                           MakeTarget(t.frame, bigWidth, bigHeight, false) &&
                           MakeTarget(t.resolved, width, height, true);
@@ -256,10 +242,7 @@ void BeginSupersampledFrame() {
                          "mirelune: no %d x %d framebuffer for %dx supersampling; frames are drawn "
                          "at the window's size\n",
                          bigWidth, bigHeight, t.factor);
-            if (t.frame.framebuffer) {
-                DeleteColor(t.frame, false);
-                DeleteTarget(t.frame);
-            }
+            DeleteTarget(t.frame);
             t.frameFailed = true;
             ext::glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return;

@@ -36,7 +36,6 @@ bool PassDrawsIntoFramebuffer(int width, int height);
 // read for a screenshot or a recording and shown. 1 (the default) draws
 // straight into the back buffer.
 void SetSupersampleFactor(int factor);
-int SupersampleFactor();
 // The factor in effect: the requested one while a supersampled frame is
 // being drawn, 1 without framebuffer objects or when the target could not
 // be made.

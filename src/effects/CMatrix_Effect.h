@@ -51,6 +51,6 @@ public:
 // Whether a glyph with its pen at (x, y) on the plane at depth z lies wholly
 // outside the current projection's view, so that the effect leaves it out:
 // its box reaches 2 ems from the pen on every side, through the whole depth
-// of its extrusion. Only a plain perspective is judged; under any other
+// of its extrusion. Only a plain frustum lens is judged; under any other
 // projection every glyph is drawn.
 bool MatrixGlyphOutOfView(float x, float y, float z);

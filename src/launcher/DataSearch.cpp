@@ -1,5 +1,6 @@
 #include "launcher/DataSearch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -46,11 +47,8 @@ std::vector<std::string> DataSetFolders(const std::string& workingDir, const std
     // A folder named twice (the program installed in /usr/bin finds
     // /usr/share/mirelune both ways) is looked in once.
     std::vector<std::string> once;
-    for (const std::string& f : folders) {
-        bool seen = false;
-        for (const std::string& g : once) seen = seen || g == f;
-        if (!seen) once.push_back(f);
-    }
+    for (const std::string& f : folders)
+        if (std::find(once.begin(), once.end(), f) == once.end()) once.push_back(f);
     return once;
 }
 

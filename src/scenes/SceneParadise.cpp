@@ -76,7 +76,6 @@ void LightCorner(const CVector& v) {
 // A jittered line from a toward and past c: all three coordinates of a
 // point move by the same random amount, 2.5 - r(100) / 20.
 void LightningBolt(const CVector& a, const CVector& c) {
-    SetPictureLineWidth(1.0f);  // one pixel of the picture, also when supersampled
     glBegin(GL_LINE_STRIP);
     for (int k = 0; k < kBoltPoints; ++k) {
         CVector p = a + (c - a) * (static_cast<float>(k) / kBoltLength);
@@ -174,6 +173,7 @@ void HeavenLight(Mesh& ball, const CVector& light, float t) {
     // The bolts switch texturing off and on between the triangles; the
     // binding itself stays.
     glBindTexture(GL_TEXTURE_2D, MainTextures[kGodSlot]);
+    SetPictureLineWidth(1.0f);  // the bolts: one pixel of the picture, also when supersampled
     const CVector none;
     for (const MeshObject& o : ball.objects) {
         if (o.type != kMeshObjectTriangles || o.vertexCount == 0) continue;

@@ -8,22 +8,13 @@
 #include "display/GLWindow.h"
 #include "display/PictureRect.h"
 #include "display/ScreenOverlays.h"
+#include "scenes/ShowFixture.h"
 #include "support/GLTestContext.h"
 #include "textures/TextureTable.h"
 
 namespace {
 
 constexpr int kSlot = 3;
-
-// The texture's texels, RGB, bottom row first.
-std::vector<unsigned char> SlotTexels(int slot, int size) {
-    std::vector<unsigned char> rgb(static_cast<size_t>(size) * size * 3);
-    glBindTexture(GL_TEXTURE_2D, MainTextures[slot]);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return rgb;
-}
 
 // Rows (from the top) of a size x size slot whose every texel is black.
 int BlackRowsAtTheTop(const std::vector<unsigned char>& rgb, int size) {
@@ -112,7 +103,7 @@ TEST_F(OffscreenPassesTest, APassTallerThanTheWindowIsWholeInAFramebuffer) {
     EXPECT_FALSE(PassDrawsIntoFramebuffer(256, 256));  // the corner, as always
     EXPECT_FALSE(PassDrawsIntoFramebuffer(640, 480));
     GreyPass(512, 0.5f);
-    const std::vector<unsigned char> whole = SlotTexels(kSlot, 512);
+    const std::vector<unsigned char> whole = showfix::ReadSlot(kSlot).rgb;
     EXPECT_EQ(BlackRowsAtTheTop(whole, 512), 0);
     EXPECT_NEAR(whole[(511 * 512 + 511) * 3], 128, 1);
 
@@ -124,7 +115,7 @@ TEST_F(OffscreenPassesTest, APassTallerThanTheWindowIsWholeInAFramebuffer) {
     glBindTexture(GL_TEXTURE_2D, MainTextures[kSlot]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 512, 512, 0, GL_RGB, GL_UNSIGNED_BYTE, zeros.data());
     GreyPass(512, 0.5f);
-    EXPECT_EQ(BlackRowsAtTheTop(SlotTexels(kSlot, 512), 512), 512 - kTestWindowHeight);
+    EXPECT_EQ(BlackRowsAtTheTop(showfix::ReadSlot(kSlot).rgb, 512), 512 - kTestWindowHeight);
 }
 
 TEST_F(OffscreenPassesTest, APassEndsOnTheTargetDrawnIntoBeforeIt) {
@@ -143,7 +134,7 @@ TEST_F(OffscreenPassesTest, APassEndsOnTheTargetDrawnIntoBeforeIt) {
     EXPECT_EQ(DrawPixelScale(), 1);
     EndOffscreenPass();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(SlotTexels(kSlot, 256)[0], 64, 1);
+    EXPECT_NEAR(showfix::ReadSlot(kSlot).rgb[0], 64, 1);
 
     // Back on the window: what is cleared there is read back there.
     SetPictureViewport();

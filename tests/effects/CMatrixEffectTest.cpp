@@ -544,9 +544,9 @@ TEST_F(MatrixEffect, LevelAndDepthOverTheLastFadeSeconds) {
 }
 
 
-// Under the scene's own perspective the glyphs beyond the view are left out,
+// Under the scene's own 45-degree lens the glyphs beyond the view are left out,
 // and only those: a box reaching 2 ems from the pen, through depth z + 1.
-TEST(MatrixGlyphView, UnderAPerspectiveOnlyGlyphsWhollyOutsideAreLeftOut) {
+TEST(MatrixGlyphView, UnderTheScenesLensOnlyGlyphsWhollyOutsideAreLeftOut) {
     ASSERT_TRUE(EnsureGLTestContext());
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

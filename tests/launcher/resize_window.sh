@@ -23,17 +23,21 @@ work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The show's window, once it is there (up to 30 s); false if it never came.
+show_window() {
+  local window
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --name '^Demo$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && { echo "$window"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 
 "$bin" --skip-launcher --windowed --size 640x480 --fixed-fps 30 --design off --data "$data" \
   --scene 1 --screenshot "1:2:$work/resized.png" &
 pid=$!
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --name '^Demo$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Demo appeared"
+window=$(show_window) || fail "no window titled Demo appeared"
 xdotool windowsize "$window" 800 400
 wait_for_shot "$pid" "$work/resized.png" "$probe" || fail "no screenshot was taken"
 pid=
@@ -45,13 +49,7 @@ echo "resized window: picture between bars of $l and $r columns"
 "$bin" --skip-launcher --windowed --size 640x480 --fixed-fps 30 --data "$data" \
   --scene 10 --screenshot "10:20:$work/before-cut.png" --screenshot "10:30:$work/cut.png" &
 pid=$!
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --name '^Demo$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "scene 10: no window titled Demo appeared"
+window=$(show_window) || fail "scene 10: no window titled Demo appeared"
 for _ in $(seq 1 1200); do
   [ -s "$work/before-cut.png" ] && break
   kill -0 "$pid" 2>/dev/null || break

@@ -15,17 +15,21 @@ struct FeedbackVertex {
 };
 using FeedbackPolygon = std::vector<FeedbackVertex>;
 
-// Runs `draw` in feedback mode and returns its polygons (points, lines and
-// bitmaps are skipped).
-inline std::vector<FeedbackPolygon> CapturePolygons(const std::function<void()>& draw) {
+// Everything `draw` produces in feedback mode, after clipping.
+struct FeedbackCapture {
+    std::vector<FeedbackPolygon> polygons;
+    std::vector<std::array<FeedbackVertex, 2>> lines;  // each segment's two ends
+};
+
+inline FeedbackCapture CaptureFeedback(const std::function<void()>& draw) {
     std::vector<GLfloat> buffer(1 << 22);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
     draw();
     GLint used = glRenderMode(GL_RENDER);
-    std::vector<FeedbackPolygon> polygons;
-    if (used < 0) return polygons;  // overflow: report nothing rather than half
-    constexpr int kVertex = 11;     // x y z, r g b a, s t r q
+    FeedbackCapture capture;
+    if (used < 0) return capture;  // overflow: report nothing rather than half
+    constexpr int kVertex = 11;    // x y z, r g b a, s t r q
     auto vertexAt = [&](GLint i) {
         FeedbackVertex v;
         float* f = &v.x;
@@ -39,11 +43,12 @@ inline std::vector<FeedbackPolygon> CapturePolygons(const std::function<void()>&
             GLint n = static_cast<GLint>(buffer[static_cast<size_t>(i++)]);
             FeedbackPolygon polygon;
             for (GLint k = 0; k < n; ++k, i += kVertex) polygon.push_back(vertexAt(i));
-            polygons.push_back(polygon);
+            capture.polygons.push_back(polygon);
         } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN ||
                    token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN) {
             i += kVertex;
         } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            capture.lines.push_back({vertexAt(i), vertexAt(i + kVertex)});
             i += 2 * kVertex;
         } else if (token == GL_PASS_THROUGH_TOKEN) {
             i += 1;
@@ -51,45 +56,19 @@ inline std::vector<FeedbackPolygon> CapturePolygons(const std::function<void()>&
             break;
         }
     }
-    return polygons;
+    return capture;
+}
+
+// Runs `draw` in feedback mode and returns its polygons (points, lines and
+// bitmaps are skipped).
+inline std::vector<FeedbackPolygon> CapturePolygons(const std::function<void()>& draw) {
+    return CaptureFeedback(draw).polygons;
 }
 
 // The line segments a drawing produces in feedback mode (after clipping),
 // each as its two window-space ends.
 inline std::vector<std::array<FeedbackVertex, 2>> CaptureLines(const std::function<void()>& draw) {
-    std::vector<GLfloat> buffer(1 << 20);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    GLint used = glRenderMode(GL_RENDER);
-    std::vector<std::array<FeedbackVertex, 2>> lines;
-    if (used < 0) return lines;
-    constexpr int kVertex = 11;
-    auto vertexAt = [&](GLint i) {
-        FeedbackVertex v;
-        float* f = &v.x;
-        for (int k = 0; k < kVertex; ++k) f[k] = buffer[static_cast<size_t>(i + k)];
-        return v;
-    };
-    GLint i = 0;
-    while (i < used) {
-        GLint token = static_cast<GLint>(buffer[static_cast<size_t>(i++)]);
-        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            lines.push_back({vertexAt(i), vertexAt(i + kVertex)});
-            i += 2 * kVertex;
-        } else if (token == GL_POLYGON_TOKEN) {
-            GLint n = static_cast<GLint>(buffer[static_cast<size_t>(i++)]);
-            i += n * kVertex;
-        } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN ||
-                   token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN) {
-            i += kVertex;
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            i += 1;
-        } else {
-            break;
-        }
-    }
-    return lines;
+    return CaptureFeedback(draw).lines;
 }
 
 // An orthographic projection over the box x l..r, y b..t, z -depth..depth for
