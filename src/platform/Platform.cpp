@@ -5,6 +5,10 @@
 
 #include "platform/GL.h"
 
+#ifdef MIRELUNE_GL_LAYER
+#include "gles/Layer.h"
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -37,11 +41,27 @@ bool g_quitRequested = false;
 bool g_interactiveMessages = true;
 MessageObserver g_messageObserver = nullptr;
 
-void ApplyGLAttributes(const PixelFormat& f) {
-    SDL_GL_ResetAttributes();
+// The kind of context the engine draws on: GL 2.1 with the fixed-function
+// pipeline, or, built over the GL 1.x layer, OpenGL ES 3.0.
+void RequestContextKind() {
+#ifdef MIRELUNE_GL_LAYER
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+#endif
+}
+
+#ifdef MIRELUNE_GL_LAYER
+void* LoadGLFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
+#endif
+
+void ApplyGLAttributes(const PixelFormat& f) {
+    SDL_GL_ResetAttributes();
+    RequestContextKind();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, f.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, f.green);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, f.blue);
@@ -88,6 +108,7 @@ bool InitVideo(bool headless) {
         std::fprintf(stderr, "mirelune: cannot start the video system: %s\n", SDL_GetError());
         return false;
     }
+    RequestContextKind();  // EGL picks its client library by it
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         std::fprintf(stderr, "mirelune: cannot load OpenGL: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -227,7 +248,17 @@ bool CreateContext(Window* window) {
     if (!window->context) return false;
     if (SDL_GL_MakeCurrent(window->sdl, window->context) != 0) return false;
     window->fences = FrameFences{};
-    if (SDL_GL_ExtensionSupported("GL_ARB_sync")) {
+#ifdef MIRELUNE_GL_LAYER
+    std::string error;
+    if (!gles::StartLayer(LoadGLFunction, error)) {
+        std::fprintf(stderr, "mirelune: cannot draw with OpenGL ES: %s\n", error.c_str());
+        return false;
+    }
+    const bool sync = true;  // fences are ES 3.0's own
+#else
+    const bool sync = SDL_GL_ExtensionSupported("GL_ARB_sync");
+#endif
+    if (sync) {
         window->fences.fence = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
         window->fences.wait =
             reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
@@ -243,6 +274,9 @@ void DeleteContext(Window* window) {
     if (window->lastFrame) window->fences.remove(window->lastFrame);
     window->lastFrame = nullptr;
     window->fences = FrameFences{};
+#ifdef MIRELUNE_GL_LAYER
+    gles::StopLayer();  // its objects go while the context is current
+#endif
     SDL_GL_MakeCurrent(window->sdl, nullptr);
     SDL_GL_DeleteContext(window->context);
     window->context = nullptr;
@@ -287,7 +321,13 @@ void SwapBuffers(Window* window) {
     f.remove(previous);
 }
 
-void* GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* GetProcAddress(const char* name) {
+#ifdef MIRELUNE_GL_LAYER
+    return gles::LayerProcAddress(name);  // the engine's extensions are the layer's
+#else
+    return SDL_GL_GetProcAddress(name);
+#endif
+}
 
 void ShowCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 

@@ -1,0 +1,52 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when engine code calls a GL or GLU entry point that the GL 1.x
+# layer's contract (src/gles/Contract.h) does not list. Run by the build of
+# mirelune-gles:  cmake -DSOURCE_DIR=<repo> -DSTAMP=<file> -P CheckGLContract.cmake
+# Direct calls must be renamed to the layer's functions (or be the
+# tessellator's, which stays libGLU's); names the extension loader looks up
+# must be in the layer's table.
+file(READ ${SOURCE_DIR}/src/gles/Contract.h contract)
+string(REGEX MATCHALL "#define (glu?[A-Z][A-Za-z0-9]*) ml" renamed "${contract}")
+string(REGEX REPLACE "#define (glu?[A-Z][A-Za-z0-9]*) ml" "\\1" renamed "${renamed}")
+string(REGEX MATCH "MIRELUNE_LAYER_TESSELLATOR\\(X\\)[^\n]*\n([^\n]*\\\\\n)*[^\n]*" tess "${contract}")
+string(REGEX MATCHALL "X\\((glu[A-Za-z0-9]+)\\)" tess "${tess}")
+string(REGEX REPLACE "X\\((glu[A-Za-z0-9]+)\\)" "\\1" tess "${tess}")
+string(REGEX MATCH "MIRELUNE_LAYER_PROCS\\(X\\)[^\n]*\n([^\n]*\\\\\n)*" procs "${contract}")
+string(REGEX MATCHALL "X\\((gl[A-Za-z0-9]+)\\)" procs "${procs}")
+string(REGEX REPLACE "X\\((gl[A-Za-z0-9]+)\\)" "\\1" procs "${procs}")
+
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+list(FILTER sources EXCLUDE REGEX "/src/gles/")
+set(missing "")
+set(called "")
+foreach(source ${sources})
+  file(READ ${source} text)
+  # A call: the name not after a letter, digit, '_' or ':' (ext:: pointers
+  # are looked up by name, below), then '('.
+  string(REGEX MATCHALL "[^A-Za-z0-9_:]glu?[A-Z][A-Za-z0-9]*[ \t\r\n]*\\(" calls "${text}")
+  foreach(call ${calls})
+    string(REGEX MATCH "glu?[A-Z][A-Za-z0-9]*" name "${call}")
+    list(APPEND called ${name})
+    if(NOT name IN_LIST renamed AND NOT name IN_LIST tess)
+      file(RELATIVE_PATH where ${SOURCE_DIR} ${source})
+      list(APPEND missing "${name} (${where})")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "Load\\(ext::[A-Za-z0-9_]+, \"gl[A-Za-z0-9]+\"" lookups "${text}")
+  foreach(lookup ${lookups})
+    string(REGEX MATCH "\"(gl[A-Za-z0-9]+)\"" quoted "${lookup}")
+    set(name ${CMAKE_MATCH_1})
+    if(NOT name IN_LIST procs)
+      file(RELATIVE_PATH where ${SOURCE_DIR} ${source})
+      list(APPEND missing "${name} (looked up by name in ${where})")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES missing)
+if(missing)
+  list(JOIN missing "\n  " lines)
+  message(FATAL_ERROR "GL entry points the engine calls but the GL 1.x layer's contract lacks:\n  ${lines}")
+endif()
+list(REMOVE_DUPLICATES called)
+list(LENGTH called count)
+file(WRITE ${STAMP} "${count} entry points called, all in the contract\n")
