@@ -319,6 +319,7 @@ std::string BenchTable(const BenchReport& r) {
                   "blended quad)\n",
                   r.fillBeforeMs, r.fillAfterMs, r.FillMs());
     out += line;
+    if (!r.gl.empty()) out += "GL: " + r.gl + "\n";
     std::snprintf(line, sizeof line, "scenes at %dx%d, design %s, wall clock:\n", r.width, r.height,
                   r.design ? "on" : "off");
     out += line;
@@ -359,6 +360,14 @@ std::string BenchJson(const BenchReport& r) {
                   "  \"peak_rss_mb\": %.1f,\n",
                   r.fillBeforeMs, r.fillAfterMs, r.FillMs(), r.peakRssMb);
     out += text;
+    // The version string as a JSON string: quotes and backslashes escaped,
+    // control characters left out.
+    std::string gl;
+    for (char c : r.gl) {
+        if (c == '"' || c == '\\') gl += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) gl += c;
+    }
+    out += "  \"gl\": \"" + gl + "\",\n";
     out += "  \"scenes\": [";
     for (size_t i = 0; i < r.scenes.size(); ++i) {
         const BenchSceneFigures& s = r.scenes[i];

@@ -41,6 +41,7 @@ struct BenchReport {
     double fillBeforeMs = 0.0;                 // MeasureFillMs after the load; 0: not measured
     double fillAfterMs = 0.0;                  // MeasureFillMs after the last scene
     double peakRssMb = 0.0;                    // PeakResidentMb at the end of the run
+    std::string gl;                            // the GL drawn with: its version string
 
     // The fill time the units are counted in: the mean of the two
     // measurements, so that a machine that got busier or quieter during the

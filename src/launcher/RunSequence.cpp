@@ -209,7 +209,11 @@ void PlayDemo(const RunOptions& options) {
     report.design = DemoSettings.design;
     if (options.bench) StartBenchmark(report);
     LoadDemo();
-    if (options.bench) report.fillBeforeMs = MeasureFillMs();
+    if (options.bench) {
+        const GLubyte* version = glGetString(GL_VERSION);
+        report.gl = version ? reinterpret_cast<const char*>(version) : "";
+        report.fillBeforeMs = MeasureFillMs();
+    }
     StartRecording(showSeconds);
     PlayStream("music.wma");
     SetVolumeAll(255);

@@ -114,6 +114,7 @@ TEST(Benchmark, GivesTheMedianAndThe95thInFillUnitsOfTheMeanFillTime) {
     report.fillBeforeMs = 4.0;
     report.fillAfterMs = 6.0;  // the units are of the mean, 5 ms
     report.peakRssMb = 123.4;
+    report.gl = "1.5 (a \"layer\" on C:\\ES)";
     BenchSceneFigures scene{7, {}, {}};
     for (int i = 1; i <= 20; ++i) scene.frames.push_back(i);  // median 10.5, 95th 19, worst 20
     for (int i = 1; i <= 20; ++i) scene.times.push_back(i == 20 ? 3.25f : 0.1f * i);
@@ -135,12 +136,14 @@ TEST(Benchmark, GivesTheMedianAndThe95thInFillUnitsOfTheMeanFillTime) {
                                             "35.00", "35.00", "5.00", "7.00"};
     EXPECT_EQ(TableRow(table, "8"), eight) << table;
     EXPECT_NE(table.find("\npeak resident set: 123.4 MB\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nGL: 1.5 (a \"layer\" on C:\\ES)\nscenes at 800x600"), std::string::npos) << table;
 
     const std::string json = BenchJson(report);
     EXPECT_NE(json.find("\"load_ms\": 1234.000,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"fill_before_ms\": 4.000,\n  \"fill_after_ms\": 6.000,\n"
                         "  \"fill_ms\": 5.000,\n  \"peak_rss_mb\": 123.4,"),
               std::string::npos) << json;
+    EXPECT_NE(json.find("\n  \"gl\": \"1.5 (a \\\"layer\\\" on C:\\\\ES)\",\n"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"scene\": 7, \"frames\": 20, \"seconds\": 0.210, \"median_ms\": 10.500, "
                         "\"p95_ms\": 19.000, \"worst_ms\": 20.000, \"worst_at_s\": 3.250, \"median_fill\": 2.100, "
                         "\"p95_fill\": 3.800}"),
