@@ -17,13 +17,19 @@
 #   --keep-all     keep identical pictures too (only differing pairs are kept
 #                  otherwise)
 #   --timeout S    end a run that takes longer than S seconds (default 3600)
+#   --also LIST    more pictures, as SCENE:TIME pairs in scene time (for
+#                  example 1:32.5,10:15): a scene's busiest moments
+#   --report       compare only: print each pair's largest and mean
+#                  difference and exit 0 when every picture was taken (for
+#                  builds that are meant to differ by a little, like the
+#                  desktop build against the one on OpenGL ES)
 #
 # OLD_ARGS and NEW_ARGS, when set, are extra program arguments for that side
 # only (split at spaces), e.g. NEW_ARGS="--design off".
 #
 # Prints one line per picture (same / DIFFERENT / missing) and a summary;
-# exits 0 only when every run exited 0 and all pairs are identical, 1
-# otherwise, 2 on a bad command line.
+# exits 0 only when every run exited 0 and all pairs are identical (with
+# --report: all pictures were taken), 1 otherwise, 2 on a bad command line.
 set -uo pipefail
 
 # Every scene's clock: where it starts and where it ends, in the scene time
@@ -44,6 +50,8 @@ scenes=""
 out=""
 keep_all=0
 run_timeout=3600
+also=""
+report=0
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -53,6 +61,8 @@ while [ $# -gt 0 ]; do
     --out) [ $# -ge 2 ] || usage; out=$2; shift 2 ;;
     --keep-all) keep_all=1; shift ;;
     --timeout) [ $# -ge 2 ] || usage; run_timeout=$2; shift 2 ;;
+    --also) [ $# -ge 2 ] || usage; also=$2; shift 2 ;;
+    --report) report=1; shift ;;
     -h|--help) usage ;;
     --) shift; positional+=("$@"); break ;;
     -*) die "unknown option '$1' (try --help)" ;;
@@ -107,11 +117,24 @@ fi
 mkdir -p "$out/old" "$out/new"
 rm -f "$out"/old/*.png "$out"/new/*.png "$out"/*.log "$out"/*.status
 
+# More pictures: "SCENE:TIME" pairs.
+also_items=()
+if [ -n "$also" ]; then
+  IFS=, read -ra also_items <<<"$also"
+  for item in "${also_items[@]}"; do
+    [[ "$item" =~ ^[0-9]+:[0-9]+(\.[0-9]+)?$ ]] || die "--also takes SCENE:TIME pairs like 1:32.5, not '$item'"
+  done
+fi
+
 # The pictures of scene N: "LABEL TIME" lines, 1 s and 5 s after the scene's
-# clock starts and 1 s before it ends.
+# clock starts and 1 s before it ends, then the --also ones.
 shots_of() {
   awk -v s="${SCENE_START[$1]}" -v e="${SCENE_END[$1]}" \
     'BEGIN { printf "1s %g\n5s %g\nlast %g\n", s + 1, s + 5, e - 1 }'
+  local item
+  for item in "${also_items[@]}"; do
+    [ "$((10#${item%%:*}))" = "$1" ] && echo "at${item#*:} ${item#*:}"
+  done
 }
 picture_name() { printf 'scene%02d_%s.png' "$1" "$2"; }
 
@@ -138,7 +161,7 @@ run_side() {  # SIDE BIN EXTRA-ARGS...
   : >"$out/$side.status"
   if [ -z "$scenes" ]; then
     mapfile -t shots < <(screenshot_args "$out/$side" "${chosen[@]}")
-    echo "== $side: whole show: $bin ${common[*]} $* (33 screenshots)" >>"$out/$side.log"
+    echo "== $side: whole show: $bin ${common[*]} $* (${#shots[@]} arguments for the screenshots)" >>"$out/$side.log"
     timeout --foreground "$run_timeout" "$bin" "${common[@]}" "$@" "${shots[@]}" >>"$out/$side.log" 2>&1
     status=$?
     echo "show $status" >>"$out/$side.status"
@@ -243,7 +266,7 @@ wb, hb, bppb, rb = load(sys.argv[2])
 if (wa, ha) != (wb, hb):
     print(f"{wa}x{ha} against {wb}x{hb}")
     sys.exit()
-pixels, worst = 0, 0
+pixels, worst, total = 0, 0, 0
 for la, lb in zip(ra, rb):
     if la == lb:
         continue
@@ -252,8 +275,11 @@ for la, lb in zip(ra, rb):
         pb = lb[x * bppb:x * bppb + 3]
         if pa != pb:
             pixels += 1
-            worst = max(worst, max(abs(p - q) for p, q in zip(pa, pb)))
-print(f"{pixels} of {wa * ha} pixels differ, by up to {worst} levels")
+            levels = [abs(p - q) for p, q in zip(pa, pb)]
+            worst = max(worst, max(levels))
+            total += sum(levels)
+print(f"{pixels} of {wa * ha} pixels differ, by up to {worst} levels, "
+      f"by {total / (3 * wa * ha):.4f} on average")
 EOF
 }
 
@@ -280,6 +306,7 @@ for n in "${chosen[@]}"; do
     a="$out/old/$name" b="$out/new/$name"
     case "$label" in
       last) when="1 s before the end" ;;
+      at*) when="chosen" ;;
       *) when="${label%s} s in" ;;
     esac
     line=$(printf 'scene %2d at %5s s  %-20s' "$n" "$time" "($when)")
@@ -295,12 +322,20 @@ for n in "${chosen[@]}"; do
       [ "$keep_all" -eq 1 ] || rm -f "$a" "$b"
     else
       detail=$(pixel_difference "$a" "$b")
-      echo "$line  DIFFERENT${detail:+: $detail}"
-      ok=0
+      if [ "$report" -eq 1 ]; then
+        echo "$line  ${detail:-different}"
+      else
+        echo "$line  DIFFERENT${detail:+: $detail}"
+        ok=0
+      fi
     fi
   done < <(shots_of "$n")
 done
 
+if [ "$ok" -eq 1 ] && [ "$report" -eq 1 ]; then
+  echo "compare_pictures: all $total pictures taken, $same identical ($what, $seconds s); outputs in $out"
+  exit 0
+fi
 if [ "$ok" -eq 1 ]; then
   echo "compare_pictures: all $total pictures identical ($what, $seconds s)"
   [ "$temporary" -eq 1 ] && rm -rf "$out"
