@@ -80,7 +80,8 @@ void RunList(GLuint name) {
     auto it = c.lists.lists.find(name);
     if (it == c.lists.lists.end() || c.lists.replaying > 64) return;  // GL's nesting limit is 64
     ++c.lists.replaying;
-    // The list may be replaced while it runs (it cannot here, but a copy is cheap to avoid).
+    // The list stays where it is while it runs: glNewList and glDeleteLists
+    // are never kept in a list, so nothing it runs can replace it.
     const DisplayList& list = it->second;
     for (const auto& command : list.commands) command();
     --c.lists.replaying;

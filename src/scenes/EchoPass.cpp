@@ -22,31 +22,6 @@ constexpr float kPlane = -2.0f;
 
 float Depth(int i, float step) { return -(kPlane + kFirstShift) - static_cast<float>(i) * step; }
 
-// Each copy adds its texel times its grey, rounded to a level (1/255) as
-// the frame rounds what a layer adds; the sum is clamped once, which is the
-// same as clamping after every addition when nothing added is negative.
-std::string ProgramText(int first, int last, float step, float startLevel, float fall) {
-    std::string text = "!!ARBfp1.0\nTEMP sum, at, texel;\nMOV sum, {0, 0, 0, 0};\n";
-    char line[512];
-    for (int i = first; i <= last; ++i) {
-        const float scale = Depth(i, step) / Depth(first, step);
-        const float offset = 0.5f - 0.5f * scale;
-        // glColor clamps a grey to 0..1, so the program does too.
-        const float level = std::clamp(startLevel - static_cast<float>(i) * fall, 0.0f, 1.0f);
-        std::snprintf(line, sizeof line,
-                      "MAD at, fragment.texcoord[0], {%.9g, %.9g, 0, 1}, {%.9g, %.9g, 0, 0};\n"
-                      "TEX texel, at, texture[0], 2D;\n"
-                      "MUL texel, texel, {%.9g, %.9g, %.9g, %.9g};\n"
-                      "MAD texel, texel, {255, 255, 255, 255}, {0.5, 0.5, 0.5, 0.5};\n"
-                      "FLR texel, texel;\n"
-                      "ADD sum, sum, texel;\n",
-                      scale, scale, offset, offset, level, level, level, level);
-        text += line;
-    }
-    text += "MUL_SAT result.color, sum, 0.003921568627;\nEND\n";
-    return text;
-}
-
 // Whether the clipper keeps copy i, decided as the layers' drawing decides
 // it: the copy's eye depth is the plane moved by the layer's own translation
 // (kFirstShift + i x step, in single precision as glTranslatef gets it), and
@@ -82,6 +57,28 @@ std::map<ProgramKey, GLuint>& Programs() {
 
 }  // namespace
 
+std::string EchoProgramText(int first, int last, float step, float startLevel, float fall) {
+    std::string text = "!!ARBfp1.0\nTEMP sum, at, texel;\nMOV sum, {0, 0, 0, 0};\n";
+    char line[512];
+    for (int i = first; i <= last; ++i) {
+        const float scale = Depth(i, step) / Depth(first, step);
+        const float offset = 0.5f - 0.5f * scale;
+        // glColor clamps a grey to 0..1, so the program does too.
+        const float level = std::clamp(startLevel - static_cast<float>(i) * fall, 0.0f, 1.0f);
+        std::snprintf(line, sizeof line,
+                      "MAD at, fragment.texcoord[0], {%.9g, %.9g, 0, 1}, {%.9g, %.9g, 0, 0};\n"
+                      "TEX texel, at, texture[0], 2D;\n"
+                      "MUL texel, texel, {%.9g, %.9g, %.9g, %.9g};\n"
+                      "MAD texel, texel, {255, 255, 255, 255}, {0.5, 0.5, 0.5, 0.5};\n"
+                      "FLR texel, texel;\n"
+                      "ADD sum, sum, texel;\n",
+                      scale, scale, offset, offset, level, level, level, level);
+        text += line;
+    }
+    text += "MUL_SAT result.color, sum, 0.003921568627;\nEND\n";
+    return text;
+}
+
 EchoPass::EchoPass(int count, float step, float startLevel, float fall)
     : count_(count), step_(step), startLevel_(startLevel), fall_(fall) {}
 
@@ -101,7 +98,7 @@ bool EchoPass::Ready() const {
 GLuint EchoPass::Program(int first, int last) const {
     const ProgramKey key{first, last, step_, startLevel_, fall_};
     if (auto found = Programs().find(key); found != Programs().end()) return found->second;
-    const std::string text = ProgramText(first, last, step_, startLevel_, fall_);
+    const std::string text = EchoProgramText(first, last, step_, startLevel_, fall_);
     GLuint program = 0;
     ext::glGenProgramsARB(1, &program);
     ext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);

@@ -11,6 +11,15 @@
 #include "platform/GL.h"
 #include "textures/TextureTable.h"
 
+#include <string>
+
+// The fragment program for copies first..last of a pass (as EchoPass
+// describes them): each copy adds its texel times its grey, rounded to a
+// level (1/255) as the frame rounds what a layer adds; the sum is clamped
+// once, which is the same as clamping after every addition when nothing
+// added is negative.
+std::string EchoProgramText(int first, int last, float step, float startLevel, float fall);
+
 class EchoPass {
 public:
     // The pass for `count` copies, copy i moved toward the viewer by i x step

@@ -17,6 +17,7 @@
 
 #include "platform/GL.h"
 #include "platform/Platform.h"
+#include "scenes/EchoPass.h"
 #include "support/GLTestContext.h"
 
 namespace {
@@ -318,26 +319,8 @@ constexpr GLfloat kClear[4] = {0.2f, 0.4f, 0.6f, 0.8f};
 using Image = std::vector<GLubyte>;
 
 // The echo the show runs: `copies` scaled looks at texture 0, each rounded
-// to a level and summed.
-std::string EchoProgram(int copies) {
-    std::string text = "!!ARBfp1.0\nTEMP sum, at, texel;\nMOV sum, {0, 0, 0, 0};\n";
-    char line[512];
-    for (int i = 0; i < copies; ++i) {
-        const float scale = 1.0f - 0.03f * static_cast<float>(i);
-        const float offset = 0.5f - 0.5f * scale;
-        const float level = 0.9f - 0.027f * static_cast<float>(i);
-        std::snprintf(line, sizeof line,
-                      "MAD at, fragment.texcoord[0], {%.9g, %.9g, 0, 1}, {%.9g, %.9g, 0, 0};\n"
-                      "TEX texel, at, texture[0], 2D;\n"
-                      "MUL texel, texel, {%.9g, %.9g, %.9g, %.9g};\n"
-                      "MAD texel, texel, {255, 255, 255, 255}, {0.5, 0.5, 0.5, 0.5};\n"
-                      "FLR texel, texel;\n"
-                      "ADD sum, sum, texel;\n",
-                      scale, scale, offset, offset, level, level, level, level);
-        text += line;
-    }
-    return text + "MUL_SAT result.color, sum, 0.003921568627;\nEND\n";
-}
+// to a level and summed (the engine's own program text).
+std::string EchoProgram(int copies) { return EchoProgramText(0, copies - 1, 0.1f, 0.9f, 0.027f); }
 
 struct DrawCase {
     const char* name;

@@ -10,6 +10,7 @@
 
 #include "display/GLWindow.h"
 #include "platform/GL.h"
+#include "scenes/EchoPass.h"
 
 namespace {
 
@@ -867,24 +868,9 @@ void Mipmaps() {
 // ---- 13. fragment program -----------------------------------------------------------
 
 // Three copies of a texture at shrinking scales and fading levels, each
-// rounded to bytes, summed: the echo pass's program.
+// rounded to bytes, summed: the echo pass's program, as the engine makes it.
 void FragmentProgramEcho() {
-    std::string text = "!!ARBfp1.0\nTEMP sum, at, texel;\nMOV sum, {0, 0, 0, 0};\n";
-    const float scale[3] = {1.0f, 0.8f, 0.55f}, level[3] = {0.5f, 0.3f, 0.2f};
-    char line[512];
-    for (int i = 0; i < 3; ++i) {
-        const float offset = 0.5f - 0.5f * scale[i];
-        std::snprintf(line, sizeof line,
-                      "MAD at, fragment.texcoord[0], {%.9g, %.9g, 0, 1}, {%.9g, %.9g, 0, 0};\n"
-                      "TEX texel, at, texture[0], 2D;\n"
-                      "MUL texel, texel, {%.9g, %.9g, %.9g, %.9g};\n"
-                      "MAD texel, texel, {255, 255, 255, 255}, {0.5, 0.5, 0.5, 0.5};\n"
-                      "FLR texel, texel;\n"
-                      "ADD sum, sum, texel;\n",
-                      scale[i], scale[i], offset, offset, level[i], level[i], level[i], level[i]);
-        text += line;
-    }
-    text += "MUL_SAT result.color, sum, 0.003921568627;\nEND\n";
+    const std::string text = EchoProgramText(0, 2, 0.8f, 0.5f, 0.15f);  // the engine's own program
     const std::vector<GLubyte> picture = Pattern(8, 8, 3, 2);
     const GLuint t = MakeTexture(8, 8, GL_RGB, GL_RGB, picture.data(), GL_LINEAR, GL_CLAMP_TO_EDGE);
     GLuint program = 0;
