@@ -15,7 +15,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
+  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libgles2  # ES for mirelune-gles
   libjpeg62-turbo-dev libfreetype-dev fonts-liberation2 libpng-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
