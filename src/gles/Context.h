@@ -53,6 +53,7 @@ struct LayerContext {
     GLuint drawFramebufferBinding = 0, readFramebufferBinding = 0;
 
     float maxLineWidth = 1.0f;  // the widest line ES draws itself; wider ones are quads
+    float esMaxLineWidth = 1.0f;  // the widest the context can draw
     GLenum error = GL_NO_ERROR;
     uint64_t serial = 1;         // bumped by every change a program's uniforms follow
     uint64_t matrixSerial = 1;   // bumped by every change of a matrix
@@ -70,7 +71,8 @@ void ApplyEsState();  // hands every piece of ES state the layer keeps to ES
 void ApplyPixelStore();
 // Draws `vertices` (already in ES primitives) with the program for the
 // current state, or with the texture-only one for glDrawPixels.
-void DrawVertices(GLenum mode, const Vertex* vertices, size_t count, bool textureOnly = false);
+// `more` adds shader switches to those of the state (kUnclampedColour).
+void DrawVertices(GLenum mode, const Vertex* vertices, size_t count, bool textureOnly = false, uint32_t more = 0);
 const Matrix& ModelviewProjection();
 
 // Texture upload as GL 1.x takes it (any base format, unsigned bytes or

@@ -122,27 +122,65 @@ void Transform(const Matrix& m, const float in[4], float out[4]) {
         out[r] = m.m[r] * in[0] + m.m[4 + r] * in[1] + m.m[8 + r] * in[2] + m.m[12 + r] * in[3];
 }
 
-// A line wider than a pixel, as GL rasterizes one: the segment widened by
-// the width across its major axis (vertically for a line more wide than
-// high), so that its ends stay square to that axis.
+// `from`'s colour, normal, texture and fog coordinates moved by t of the
+// way towards `to`'s (t < 0 goes beyond `from`, away from `to`).
+Vertex Along(const Vertex& from, const Vertex& to, float t) {
+    Vertex v = from;
+    auto lerp = [t](float* out, const float* x, const float* y, int n) {
+        for (int i = 0; i < n; ++i) out[i] = x[i] + (y[i] - x[i]) * t;
+    };
+    lerp(v.colour, from.colour, to.colour, 4);
+    lerp(v.normal, from.normal, to.normal, 3);
+    lerp(v.texCoord0, from.texCoord0, to.texCoord0, 2);
+    lerp(v.texCoord1, from.texCoord1, to.texCoord1, 2);
+    lerp(&v.fogCoord, &from.fogCoord, &to.fogCoord, 1);
+    return v;
+}
+
+// A line wider than a pixel, as GL rasterizes one: as many one-pixel lines
+// as its width (rounded, at least one) side by side across its major axis
+// (vertically for a line more wide than high). That is a quad whose ends
+// stay square to the major axis; along it, a one-pixel line covers the
+// pixels from the one its start lies in up to the one before the one its
+// end lies in (the diamond rule, for ends near a pixel's middle row), so
+// the quad's ends move to those pixels' edges, the minor coordinate moving
+// with them along the line.
 void AppendWideSegment(std::vector<Vertex>& out, const Vertex& a, const Vertex& b, float width) {
     const Matrix& mvp = ModelviewProjection();
     float ca[4], cb[4];
     Transform(mvp, a.position, ca);
     Transform(mvp, b.position, cb);
     if (ca[3] <= 0.0f || cb[3] <= 0.0f) return;  // behind the eye: the show draws none there
-    float ax, ay, bx, by;
-    ClipToWindow(ca, ax, ay);
-    ClipToWindow(cb, bx, by);
-    const float half = 0.5f * width;
-    const bool xMajor = std::fabs(bx - ax) >= std::fabs(by - ay);
-    const float ox = xMajor ? 0.0f : half, oy = xMajor ? half : 0.0f;
-    Vertex a0 = a, a1 = a, b0 = b, b1 = b;
-    a0.offset[0] = -ox, a0.offset[1] = -oy;
-    a1.offset[0] = ox, a1.offset[1] = oy;
-    b0.offset[0] = -ox, b0.offset[1] = -oy;
-    b1.offset[0] = ox, b1.offset[1] = oy;
-    for (const Vertex* v : {&a0, &b0, &b1, &a0, &b1, &a1}) out.push_back(*v);
+    float w[2][2];  // window x, y of a and b
+    ClipToWindow(ca, w[0][0], w[0][1]);
+    ClipToWindow(cb, w[1][0], w[1][1]);
+    const int major = std::fabs(w[1][0] - w[0][0]) >= std::fabs(w[1][1] - w[0][1]) ? 0 : 1;
+    const int minor = 1 - major;
+    const float run = w[1][major] - w[0][major];
+    if (run == 0.0f) return;  // a point: a one-pixel line of no length draws nothing
+    const float slope = (w[1][minor] - w[0][minor]) / run;
+    const float half = 0.5f * std::max(1.0f, std::nearbyint(width));
+    // Along a wide line, values change with the major coordinate only, as
+    // for each of its one-pixel lines: a moved end takes the line's values
+    // at its new major coordinate.
+    Vertex ends[2][2];
+    Vertex clamped[2] = {a, b};  // as GL clamps a vertex's colour
+    for (Vertex& v : clamped)
+        for (float& channel : v.colour) channel = std::clamp(channel, 0.0f, 1.0f);
+    for (int e = 0; e < 2; ++e) {
+        const float edge = std::floor(w[e][major]) + (run < 0.0f ? 1.0f : 0.0f);
+        const float shift = edge - w[e][major];
+        for (int side = 0; side < 2; ++side) {
+            float offset[2];
+            offset[major] = shift;
+            offset[minor] = shift * slope + (side ? half : -half);
+            Vertex& v = ends[e][side];
+            v = Along(clamped[e], clamped[1 - e], (e ? -shift : shift) / run);
+            v.offset[0] = offset[0], v.offset[1] = offset[1];
+        }
+    }
+    for (const Vertex* v : {&ends[0][0], &ends[1][0], &ends[1][1], &ends[0][0], &ends[1][1], &ends[0][1]})
+        out.push_back(*v);
 }
 
 void FinishPrimitive() {
@@ -204,7 +242,10 @@ void FinishPrimitive() {
                 for (size_t i = 0; i + 1 < v.size(); ++i) AppendWideSegment(e, v[i], v[i + 1], width);
                 if (c.primitive == GL_LINE_LOOP && v.size() > 2) AppendWideSegment(e, v.back(), v[0], width);
             }
-            DrawVertices(GL_TRIANGLES, e.data(), e.size());
+            // The corners' colours are the line's, clamped at its ends and
+            // carried on past them: clamping them again would bend the line's
+            // gradient.
+            DrawVertices(GL_TRIANGLES, e.data(), e.size(), false, kUnclampedColour);
             break;
         default:  // points, triangles, strips and fans are ES primitives as they are
             DrawVertices(c.primitive, v.data(), v.size());
@@ -297,7 +338,7 @@ const Matrix& ModelviewProjection() {
     return c.mvp;
 }
 
-void DrawVertices(GLenum mode, const Vertex* vertices, size_t count, bool textureOnly) {
+void DrawVertices(GLenum mode, const Vertex* vertices, size_t count, bool textureOnly, uint32_t more) {
     LayerContext& c = Current();
     if (count == 0 || !g_context) return;
     const EsFunctions& es = c.es;
@@ -310,10 +351,10 @@ void DrawVertices(GLenum mode, const Vertex* vertices, size_t count, bool textur
             SetError(GL_INVALID_OPERATION);
             return;
         }
-        p = c.shaders.Get(es, FeaturesForState() & ~(kFog | kFogLinear | kFogExp2 | kAlphaTest), c.programs.bound,
-                          &it->second.glsl);
+        p = c.shaders.Get(es, (FeaturesForState() | more) & ~(kFog | kFogLinear | kFogExp2 | kAlphaTest),
+                          c.programs.bound, &it->second.glsl);
     } else {
-        p = c.shaders.Get(es, FeaturesForState());
+        p = c.shaders.Get(es, FeaturesForState() | more);
     }
     if (!p) {
         SetError(GL_INVALID_OPERATION);
@@ -452,7 +493,7 @@ bool StartLayer(EsLoader load, std::string& error) {
     es.GetIntegerv(GL_VIEWPORT, viewport);
     GLfloat lineWidths[2] = {1.0f, 1.0f};
     es.GetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lineWidths);
-    context->maxLineWidth = std::max(1.0f, lineWidths[1]);
+    context->maxLineWidth = context->esMaxLineWidth = std::max(1.0f, lineWidths[1]);
     std::copy(viewport, viewport + 4, context->state.viewport.box);
     std::copy(viewport, viewport + 4, context->state.scissor.box);
     g_context = context.release();
@@ -475,6 +516,12 @@ void StopLayer() {
 }
 
 bool LayerStarted() { return g_context != nullptr; }
+
+void LimitLineWidth(float widest) {
+    LayerContext& c = Current();
+    c.maxLineWidth = widest > 0.0f ? std::clamp(widest, 1.0f, c.esMaxLineWidth) : c.esMaxLineWidth;
+    if (g_context) c.es.LineWidth(std::min(c.state.line.width, c.maxLineWidth));
+}
 
 }  // namespace gles
 

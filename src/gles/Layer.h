@@ -16,6 +16,10 @@ bool StartLayer(EsLoader load, std::string& error);
 // Frees the layer's ES objects; the context must still be current.
 void StopLayer();
 bool LayerStarted();
+// Lines wider than `widest` pixels are drawn as quads from then on, as on
+// a GL whose lines are no wider (WebGL's are one pixel wide); 0 goes back to
+// what the context draws itself. For the tests of that path.
+void LimitLineWidth(float widest);
 // The layer's function for a GL entry point the engine looks up by name
 // (its extension functions), null for one the layer does not offer.
 void* LayerProcAddress(const char* name);

@@ -17,6 +17,7 @@ constexpr Feature kFeatures[] = {
     {kLighting, "LIGHTING"},   {kLight0, "LIGHT0"},         {kFog, "FOG"},
     {kFogLinear, "FOG_LINEAR"}, {kFogExp2, "FOG_EXP2"},     {kFogFromDepth, "FOG_FROM_DEPTH"},
     {kAlphaTest, "ALPHA_TEST"}, {kFlat, "FLAT"},            {kTextureOnly, "TEXTURE_ONLY"},
+    {kUnclampedColour, "UNCLAMPED_COLOUR"},
 };
 
 // The alpha test's comparisons, GL_NEVER + n.
@@ -71,7 +72,11 @@ void main() {
     c.a = uLightDiffuse.a;
     vColor = clamp(c, 0.0, 1.0);
 #else
+#ifdef UNCLAMPED_COLOUR
+    vColor = aColour;
+#else
     vColor = clamp(aColour, 0.0, 1.0);
+#endif
 #endif
     vec4 t0 = vec4(aTexCoord0, 0.0, 1.0);
 #ifdef TEXGEN_S0

@@ -28,6 +28,7 @@ enum ShaderFeature : uint32_t {
     kAlphaTest = 1u << 12,
     kFlat = 1u << 13,
     kTextureOnly = 1u << 14,  // glDrawPixels: the texel as it is, nothing else
+    kUnclampedColour = 1u << 15,  // vertex colours already clamped (wide lines' corners)
     // the alpha test's comparison, 3 bits from kAlphaShift (GL_NEVER + n)
 };
 constexpr int kAlphaShift = 16;

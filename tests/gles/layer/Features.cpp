@@ -12,6 +12,10 @@
 #include "platform/GL.h"
 #include "scenes/EchoPass.h"
 
+#ifdef MIRELUNE_GL_LAYER
+#include "gles/Layer.h"
+#endif
+
 namespace {
 
 std::string* g_values = nullptr;  // the running drawing's notes
@@ -643,6 +647,19 @@ void Lines() {
     glEnd();
 }
 
+// The same lines drawn as quads, as on a GL that draws no line wider than a
+// pixel (WebGL): only the layer has that path, the desktop draws its own.
+template <int kWidthTenths, bool kBlend>
+void LinesAsQuads() {
+#ifdef MIRELUNE_GL_LAYER
+    gles::LimitLineWidth(1.0f);
+#endif
+    Lines<kWidthTenths, kBlend>();
+#ifdef MIRELUNE_GL_LAYER
+    gles::LimitLineWidth(0.0f);
+#endif
+}
+
 // ---- 11. blending, depth, scissor ---------------------------------------------------
 
 // The four blend functions the show uses, one a quarter, each over a
@@ -998,6 +1015,13 @@ const std::vector<Feature>& Features() {
         {"lines_3", Lines<30, false>, 0},
         {"lines_1_5", Lines<15, false>, 0},
         {"lines_2_added", Lines<20, true>, 0},
+        // As quads, the colours along the lines are exact; of their 64 ends
+        // a few keep or lose a pixel: a one-pixel line decides its end pixel
+        // by the diamond rule, which for an end off the pixel's middle row
+        // differs from the square end (20 pixels at width 2, 24 at width 3).
+        {"lines_2_as_quads", LinesAsQuads<20, false>, 0, 24},
+        {"lines_3_as_quads", LinesAsQuads<30, false>, 0, 30},
+        {"lines_2_added_as_quads", LinesAsQuads<20, true>, 0, 24},
         {"blend_modes", BlendModes, 0},
         // A colour of 0.3 is 76.5 levels, on the rounding edge; in depth, the
         // colour is interpolated over w, which Mesa's vertex program and the

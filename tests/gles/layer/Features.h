@@ -16,6 +16,9 @@ struct Feature {
     // The largest difference of a colour channel allowed between the two
     // pictures (0: they must be the same bytes).
     int tolerance;
+    // How many pixels may differ by more than that (0 unless a comment in
+    // the table says why).
+    int pixelsAllowed = 0;
 };
 
 const std::vector<Feature>& Features();

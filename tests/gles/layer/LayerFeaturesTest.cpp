@@ -89,13 +89,13 @@ TEST_P(LayerFeature, MatchesTheDesktopGL) {
             }
         }
     }
-    const bool same = differing == 0 && values == expectedValues;
+    const bool same = differing <= feature.pixelsAllowed && values == expectedValues;
     if (!same) {
         keep_ = true;
         WriteWhole(dir / (std::string(feature.name) + ".layer.rgba"), pixels.data(), pixels.size());
         WriteWhole(dir / (std::string(feature.name) + ".layer.values"), values.data(), values.size());
     }
-    EXPECT_EQ(differing, 0) << differing << " pixels differ by more than " << feature.tolerance
+    EXPECT_LE(differing, feature.pixelsAllowed) << differing << " pixels differ by more than " << feature.tolerance
                             << "; the largest difference is " << largest << ", the first at (" << firstX << ", "
                             << firstY << "); pictures in " << reference_;
     EXPECT_TRUE(values == expectedValues) << "read back differently:\n" << LineDifferences(expectedValues, values);
