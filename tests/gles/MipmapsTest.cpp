@@ -24,15 +24,20 @@ struct MipCase {
     int width, height, alignment;
 };
 
+// Cases where libGLU stays inside its own buffers: with rows aligned to
+// more than a byte, it uploads one level (level 0 when it scaled the
+// picture, level 1 when not) from its tightly packed buffer with the
+// caller's alignment still set, and when that level's rows are not a
+// multiple of the alignment, GL reads past the buffer's end (a heap
+// over-read the sanitizers stop). The engine uploads at alignment 1; what
+// the layer does there is pinned by UnpaddedLevelIsReadAtThePaddedStride.
 const MipCase kCases[] = {
     {"RGB 4x4", GL_RGB, GL_RGB, 4, 4, 1},
-    {"RGB 4x4, rows aligned to 4", GL_RGB, GL_RGB, 4, 4, 4},
     {"RGB 8x2", GL_RGB, GL_RGB, 8, 2, 1},
     {"RGB 8x2, rows aligned to 4", GL_RGB, GL_RGB, 8, 2, 4},
     {"RGB 5x3", GL_RGB, GL_RGB, 5, 3, 1},
     {"RGB 5x3, rows aligned to 4", GL_RGB, GL_RGB, 5, 3, 4},
     {"RGB 1x7", GL_RGB, GL_RGB, 1, 7, 1},
-    {"RGB 1x7, rows aligned to 4", GL_RGB, GL_RGB, 1, 7, 4},
     {"RGB 6x6", GL_RGB, GL_RGB, 6, 6, 1},
     {"RGB 6x6, rows aligned to 4", GL_RGB, GL_RGB, 6, 6, 4},
     {"RGB 11x13, rows aligned to 4", GL_RGB, GL_RGB, 11, 13, 4},  // 8x16: shrunk across, stretched down
@@ -48,7 +53,6 @@ const MipCase kCases[] = {
     {"LUMINANCE 8x2", GL_LUMINANCE, GL_LUMINANCE, 8, 2, 1},
     {"LUMINANCE 5x3, rows aligned to 4", GL_LUMINANCE, GL_LUMINANCE, 5, 3, 4},
     {"LUMINANCE 6x6, rows aligned to 4", GL_LUMINANCE, GL_LUMINANCE, 6, 6, 4},
-    {"LUMINANCE 2x16, rows aligned to 4", GL_LUMINANCE, GL_LUMINANCE, 2, 16, 4},
     {"LUMINANCE_ALPHA 3x5, rows aligned to 4", GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, 3, 5, 4},
     {"ALPHA 12x3, rows aligned to 2", GL_ALPHA, GL_ALPHA, 12, 3, 2},
 };
@@ -78,21 +82,6 @@ Bytes Picture(int width, int height, int components, int alignment) {
             pixels[static_cast<size_t>(y) * rowBytes + i] = static_cast<uint8_t>(state >> 24);
         }
     return pixels;
-}
-
-// libGLU uploads one level from its own tightly packed buffer with the
-// caller's unpack alignment still set: level 0 when it scaled the picture,
-// level 1 when it did not. When that level's rows are not a multiple of the
-// alignment, GL reads them at the padded stride, and its last rows run past
-// the end of libGLU's buffer into heap bytes nobody wrote. Those bytes end
-// the level; how many there are:
-size_t BytesPastLibGLUsBuffer(const MipCase& c, const std::vector<gles::MipmapLevel>& ours, size_t level) {
-    const bool scaled = ours[0].width != c.width || ours[0].height != c.height;
-    if (level != (scaled ? 0u : 1u)) return 0;
-    const int g = ComponentsOf(c.format);
-    const gles::MipmapLevel& l = ours[level];
-    const size_t padding = RowBytes(l.width, g, c.alignment) - static_cast<size_t>(l.width) * g;
-    return std::min(static_cast<size_t>(l.height - 1) * padding, l.pixels.size());
 }
 
 // Builds the case's mipmaps with libGLU into a new texture, reads every
@@ -137,8 +126,7 @@ void ExpectLibGLUsLevels(const MipCase& c, const Bytes& pixels, int maxTextureSi
         }
         Bytes theirs(ours[level].pixels.size());
         glGetTexImage(GL_TEXTURE_2D, l, c.format, GL_UNSIGNED_BYTE, theirs.data());
-        const size_t compared = theirs.size() - BytesPastLibGLUsBuffer(c, ours, level);
-        for (size_t i = 0; i < compared; ++i)
+        for (size_t i = 0; i < theirs.size(); ++i)
             if (theirs[i] != ours[level].pixels[i]) {
                 ADD_FAILURE() << where << ", byte " << i << " of " << theirs.size() << ": libGLU "
                               << int(theirs[i]) << ", ours " << int(ours[level].pixels[i]);
@@ -173,7 +161,9 @@ TEST(Mipmaps, LevelsAreLibGLUs) {
 TEST(Mipmaps, UnpaddedLevelIsReadAtThePaddedStride) {
     // A 4x4 RGB picture with rows aligned to 4: libGLU's level 1 (2x2, rows
     // of 6 bytes) is read by GL as rows of 8, so its second row starts two
-    // bytes late. (The comparison with libGLU is LevelsAreLibGLUs' 4x4 case.)
+    // bytes late, and its last bytes come from past the end of libGLU's
+    // buffer (0 here). libGLU's own run of this case reads out of bounds, so
+    // it is not compared under the sanitizers.
     const Bytes pixels = Picture(4, 4, 3, 4);
     const auto levels = gles::BuildMipmapLevels(GL_RGB, 4, 4, pixels.data(), 4, 16384);
     const auto tight = gles::BuildMipmapLevels(GL_RGB, 4, 4, pixels.data(), 1, 16384);
