@@ -43,6 +43,20 @@ def frames_cut(frames, count):
     return struct.pack("<ii", count, v) + frames[8:8 + count * v * 12]
 
 
+def web_pack(entries):
+    """A web data pack (src/archive/WebPack.h) of (kind, name, key, blob) entries."""
+    offset = 12 + sum(32 + len(name) for _, name, _, _ in entries)
+    out = b"MLWPACK1" + struct.pack("<I", len(entries))
+    for kind, name, key, blob in entries:
+        out += struct.pack("<IIQQQ", kind, len(name), key, offset, len(blob)) + name
+        offset += len(blob)
+    return out + b"".join(blob for *_, blob in entries)
+
+
+def floats(values):
+    return struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
+
+
 def main():
     data = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "data")
     mrvtool = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else
@@ -137,6 +151,17 @@ def main():
             put("fuzz_rar", "locked.rar", SEP.join([plain, b"lunaire7"]))
     shutil.rmtree(source)
     shutil.rmtree(scratch)
+
+    # Web packs, small ones made here: a file and a 2 x 1 picture; a file and
+    # a three-code glyph table with one code absent.
+    picture = struct.pack("<III", 2, 1, 6) + bytes([0x10, 0x20, 0x30, 0x40, 0x50, 0x60])
+    put("fuzz_webpack", "file_and_picture.pack",
+        web_pack([(1, b"a.txt", 0, b"hi"), (2, b"", 0x0123456789ABCDEF, picture)]))
+    glyph = (struct.pack("<6f", 0.5, 0.7, 0.0, 0.7, 0.6, 0.0) + struct.pack("<I", 1) +
+             floats([0, 0, 1, 0, 0.5, 1]) + floats([0, 0, 1, 0, 0.5, 1]) +
+             struct.pack("<I", 1) + floats([0, 0, 0, -1, 1, 0, 0, -1]))
+    table = struct.pack("<I", 3) + b"\x01" + glyph + b"\x00" + b"\x01" + glyph
+    put("fuzz_webpack", "glyphs.pack", web_pack([(1, b"base/x.cfg", 0, b"k=1\n"), (3, b"", 0, table)]))
 
     for p in sorted(CORPUS.iterdir()):
         files = list(p.iterdir())

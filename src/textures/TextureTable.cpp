@@ -17,6 +17,8 @@ namespace {
 // The largest picture accepted (bytes of RGB pixels): a corrupt header may
 // announce sides of up to 65535 pixels, far beyond any texture the show uses.
 constexpr size_t kMaxPictureBytes = size_t{1} << 28;
+// libjpeg's memory source counts its bytes in an unsigned long.
+constexpr size_t kMaxJpegBytes = size_t{1} << 31;
 
 // libjpeg reports errors through error_exit, which by default ends the
 // process. Ours jumps back to the decoder instead, so that a broken file is
@@ -52,10 +54,16 @@ struct JpegDecoder {
     std::vector<JSAMPROW> rows;
 };
 
-bool DecodeJpeg(std::FILE* file, JpegDecoder& d, RgbImage& image) {
+// Reads from the file when there is one, else from the bytes; the two
+// sources end alike (a premature end is the same warning), so both give the
+// same picture or refuse alike.
+bool DecodeJpeg(std::FILE* file, const uint8_t* bytes, size_t size, JpegDecoder& d, RgbImage& image) {
     if (setjmp(d.err.escape)) return false;
     jpeg_create_decompress(&d.cinfo);
-    jpeg_stdio_src(&d.cinfo, file);
+    if (file)
+        jpeg_stdio_src(&d.cinfo, file);
+    else
+        jpeg_mem_src(&d.cinfo, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&d.cinfo, TRUE);
     // Colour pictures come out as RGB by default; grey ones are widened too.
     d.cinfo.out_color_space = JCS_RGB;
@@ -113,20 +121,33 @@ std::unique_ptr<RgbImage> LoadJpeg(const char* path) {
     return DecodeJpegFile(path);
 }
 
-std::unique_ptr<RgbImage> DecodeJpegFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
+namespace {
 
+std::unique_ptr<RgbImage> DecodeJpegFrom(std::FILE* file, const uint8_t* bytes, size_t size) {
     auto image = std::make_unique<RgbImage>();
     JpegDecoder decoder;
     decoder.cinfo.err = jpeg_std_error(&decoder.err.pub);
     decoder.err.pub.error_exit = OnJpegError;
     decoder.err.pub.emit_message = OnJpegMessage;
-    const bool ok = DecodeJpeg(file, decoder, *image);
+    const bool ok = DecodeJpeg(file, bytes, size, decoder, *image);
     jpeg_destroy_decompress(&decoder.cinfo);
-    std::fclose(file);
     if (!ok) return nullptr;
     return image;
+}
+
+}  // namespace
+
+std::unique_ptr<RgbImage> DecodeJpegFile(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return nullptr;
+    std::unique_ptr<RgbImage> image = DecodeJpegFrom(file, nullptr, 0);
+    std::fclose(file);
+    return image;
+}
+
+std::unique_ptr<RgbImage> DecodeJpegBytes(const uint8_t* data, size_t size) {
+    if (!data || size > kMaxJpegBytes) return nullptr;
+    return DecodeJpegFrom(nullptr, data, size);
 }
 
 void LoadTexture(TextureTable& table, const char* path, int slot) {

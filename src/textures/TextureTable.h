@@ -39,6 +39,9 @@ extern TextureTable MainTextures;
 std::unique_ptr<RgbImage> LoadJpeg(const char* path);
 // LoadJpeg without the console line (for a picture read a second time).
 std::unique_ptr<RgbImage> DecodeJpegFile(const char* path);
+// The same decoder on a JPEG file's bytes in memory: the same picture, or
+// null in the same cases.
+std::unique_ptr<RgbImage> DecodeJpegBytes(const uint8_t* data, size_t size);
 // The console line of a picture read: "... <path>" while the console exists.
 void LogPictureRead(const char* path);
 
