@@ -8,6 +8,8 @@
 #             build and the fuzz targets (scripts/sanitize/run.sh,
 #             scripts/fuzz.sh ask for it)
 #   memcheck  valgrind (scripts/sanitize/valgrind.sh asks for it)
+#   web       emscripten and headless Chromium: the browser build and its
+#             test (scripts/web.sh asks for it)
 #
 # Idempotent: packages already present are left alone.
 set -euo pipefail
@@ -26,7 +28,8 @@ for set_name in "$@"; do
   case $set_name in
     sanitize) PACKAGES+=(clang libclang-rt-14-dev llvm) ;;
     memcheck) PACKAGES+=(valgrind) ;;
-    *) echo "setup: no tool set '$set_name' (sanitize, memcheck)" >&2; exit 2 ;;
+    web) PACKAGES+=(emscripten binaryen nodejs chromium) ;;
+    *) echo "setup: no tool set '$set_name' (sanitize, memcheck, web)" >&2; exit 2 ;;
   esac
 done
 

@@ -23,25 +23,7 @@ constexpr int kVorbisQuality = 5;            // libvorbis -q, about 160 kbit/s i
 
 }  // namespace
 
-const char* const kVideoPresets[10] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
-                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
-
-bool IsVideoPreset(const std::string& name) {
-    for (const char* preset : kVideoPresets)
-        if (name == preset) return true;
-    return false;
-}
-
 namespace {
-
-std::string LowerExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -104,13 +86,6 @@ void BgraToYuv420(const uint8_t* bgra, int width, int height, AVFrame* out) {
 }
 
 }  // namespace
-
-const char* MovieContainerFor(const std::string& path) {
-    const std::string ext = LowerExtension(path);
-    if (ext == "mp4") return "mp4";
-    if (ext == "mkv") return "matroska";
-    return nullptr;
-}
 
 MovieWriter::~MovieWriter() { Close(); }
 

@@ -98,9 +98,9 @@ TEST_F(WebPackTool, DataFilesAreCarriedAsTheyAre) {
     EXPECT_EQ(pack_.files.size(), 4u);
 }
 
-bool IsJpegName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name.ends_with(".jpg") || name.ends_with(".jpeg");
+// A JPEG by its content: some of the show's pictures have no extension.
+bool IsJpeg(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
 // The container is unpacked here the way the show unpacks it, to files, and
@@ -116,9 +116,10 @@ TEST_F(WebPackTool, EveryJpegOfTheContainerHasTheLoadersPicture) {
     std::set<uint64_t> hashes;
     int jpegs = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(unpacked.File("tree"))) {
-        if (!entry.is_regular_file() || !IsJpegName(entry.path().filename().string())) continue;
-        ++jpegs;
+        if (!entry.is_regular_file()) continue;
         const std::vector<uint8_t> bytes = ReadBytes(entry.path());
+        if (!IsJpeg(bytes)) continue;
+        ++jpegs;
         const std::unique_ptr<RgbImage> image = DecodeJpegFile(entry.path().c_str());
         ASSERT_NE(image, nullptr) << entry.path();
         const uint64_t hash = archive::PictureHash(bytes.data(), bytes.size());

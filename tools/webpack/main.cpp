@@ -65,13 +65,9 @@ bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-bool IsJpegName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    auto endsWith = [&](const std::string& tail) {
-        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return endsWith(".jpg") || endsWith(".jpeg");
+// A JPEG stream starts with its start-of-image marker and the next marker.
+bool IsJpeg(const std::vector<uint8_t>& data) {
+    return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
 // ---------------------------------------------------------------------------
@@ -262,13 +258,15 @@ bool AddPictures(const fs::path& container, archive::WebPack& pack, PictureCount
     for (const archive::RarEntry& entry : rar.Entries()) {
         // The entries the show would write out, and of those the pictures.
         if (SafeEntryPath(entry.name).empty() || entry.attributes == kDirectoryAttributes) continue;
-        if (!IsJpegName(entry.name)) continue;
         std::string why;
         const auto data = rar.Extract(entry, settings.password, &why);
         if (!data) {
             error = "cannot unpack " + entry.name + ": " + why;
             return false;
         }
+        // A JPEG by its content, whatever its name: the show reads some
+        // pictures from files without an extension.
+        if (!IsJpeg(*data)) continue;
         ++count.jpegs;
         const uint64_t hash = archive::PictureHash(data->data(), data->size());
         if (!seen.insert(hash).second) {
