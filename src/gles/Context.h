@@ -59,7 +59,6 @@ struct LayerContext {
     uint64_t matrixSerial = 1;   // bumped by every change of a matrix
     uint64_t mvpSerial = 0;
     Matrix mvp;
-    float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::string version, extensions;
 };
 

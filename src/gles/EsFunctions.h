@@ -49,11 +49,9 @@ using EsLoader = void* (*)(const char* name);
     X(void, Disable, (GLenum cap))                                                                 \
     X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                                 \
     X(void, DrawBuffers, (GLsizei n, const GLenum* bufs))                                          \
-    X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices))          \
     X(void, Enable, (GLenum cap))                                                                  \
     X(void, EnableVertexAttribArray, (GLuint index))                                               \
     X(void, Finish, (void))                                                                        \
-    X(void, Flush, (void))                                                                         \
     X(void, FramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum renderbuffertarget, \
                                       GLuint renderbuffer))                                        \
     X(void, FramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget,             \
@@ -75,7 +73,6 @@ using EsLoader = void* (*)(const char* name);
     X(const GLubyte*, GetString, (GLenum name))                                                    \
     X(void, GetTexParameteriv, (GLenum target, GLenum pname, GLint* params))                       \
     X(GLint, GetUniformLocation, (GLuint program, const GLchar* name))                             \
-    X(GLboolean, IsEnabled, (GLenum cap))                                                          \
     X(void, LineWidth, (GLfloat width))                                                            \
     X(void, LinkProgram, (GLuint program))                                                         \
     X(void*, MapBufferRange, (GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access)) \

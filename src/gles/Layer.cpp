@@ -288,8 +288,9 @@ void UploadMatrices(const Program& p) {
     if (p.textureMatrix0 >= 0) es.UniformMatrix4fv(p.textureMatrix0, 1, GL_FALSE, c.matrices.texture[0].back().m);
     if (p.textureMatrix1 >= 0) es.UniformMatrix4fv(p.textureMatrix1, 1, GL_FALSE, c.matrices.texture[1].back().m);
     if (p.normalMatrix >= 0) {
-        NormalMatrix(c.matrices.modelview.back(), c.normalMatrix);
-        es.UniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, c.normalMatrix);
+        float normalMatrix[9];
+        NormalMatrix(c.matrices.modelview.back(), normalMatrix);
+        es.UniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normalMatrix);
     }
 }
 
