@@ -104,8 +104,22 @@ bool InitVideo(bool headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         g_interactiveMessages = false;
     }
+    // Without a display SDL falls back on its offscreen driver by itself: a
+    // window there is never seen, and the launcher would wait for a click
+    // that cannot come. Only --headless, or a driver named by the user, plays
+    // without a screen.
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverNamed = named != nullptr && named[0] != '\0';
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "mirelune: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!headless && !driverNamed && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr,
+                     "mirelune: no display to open a window on (--headless plays without one)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     RequestContextKind();  // EGL picks its client library by it

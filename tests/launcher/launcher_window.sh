@@ -2,6 +2,7 @@
 # The launcher in a real window on an X display (started here with Xvfb),
 # driven with the mouse, the program playing from the data container like a
 # user's copy: started in the data folder with no options.
+#  - No display: exit code 3 and a message, at once.
 #  - Exit, or closing the launcher: exit code 0, no show window, nothing
 #    unpacked.
 #  - 1024x768 and fullscreen off, then Launch: the show opens a 1024 x 768
@@ -13,19 +14,25 @@ set -u
 bin=$(readlink -f "$1")
 closer=$(readlink -f "$2")
 data=$(readlink -f "$3")
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-  echo "xvfb-run or xdotool missing: skipped"; exit 77; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
+  echo "Xvfb or xdotool missing: skipped"; exit 77; }
 
 if [ -z "${LAUNCHER_UNDER_XVFB:-}" ]; then
   export LAUNCHER_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/on_xvfb.sh" 1280x1024x24 bash "$0" "$@"
 fi
 
 export SDL_AUDIODRIVER=dummy
-fail() { echo "FAIL: $*"; exit 1; }
+log=""
+fail() {
+  echo "FAIL: $*"
+  [ -s "$log" ] && { echo "the program said:"; cat "$log"; }
+  exit 1
+}
 [ -f "$data/mirel.mrv" ] || fail "no container in $data"
 
 work=$(mktemp -d)
+log="$work/program.log"
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -64,9 +71,11 @@ click_skin() {
 }
 
 start() {  # arguments for the program; sets pid, LX, LY
-  (cd "$data" && exec "$bin" "$@") &
+  (cd "$data" && exec "$bin" "$@") 2>>"$log" &
   pid=$!
-  launcher=$(wait_window Mirelune) || fail "no launcher window appeared"
+  launcher=$(wait_window Mirelune) || {
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended with exit code $? before its launcher window appeared"; }
+    fail "no launcher window appeared"; }
   sleep 0.5
   read -r LX LY LW LH < <(geometry "$launcher")
   [ "$LW" -eq 512 ] && [ "$LH" -eq 512 ] || fail "launcher is ${LW}x${LH}, not 512x512"
@@ -108,6 +117,14 @@ check_show() {  # width height screenshot
 
 # Skin positions inside the label boxes.
 RES_1024="300 135"; FULLSCREEN="300 320"; LAUNCH="80 437"; EXIT="320 437"
+
+# 0. No display at all: the program says so and ends (exit code 3) instead
+# of waiting for clicks on a window no one can see.
+out=$(cd "$data" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$bin" 2>&1)
+rc=$?
+[ $rc -eq 3 ] || fail "without a display the exit code is $rc, not 3: $out"
+grep -q "no display to open a window on" <<<"$out" || fail "without a display it said: $out"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "the run without a display unpacked something"
 
 # 1. Exit.
 start

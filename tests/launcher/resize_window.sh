@@ -11,11 +11,11 @@ set -u
 bin="$1"
 probe="$2"
 data="$3"
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-  echo "xvfb-run or xdotool missing: skipped"; exit 77; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
+  echo "Xvfb or xdotool missing: skipped"; exit 77; }
 if [ -z "${RESIZE_UNDER_XVFB:-}" ]; then
   export RESIZE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/on_xvfb.sh" 1280x720x24 bash "$0" "$@"
 fi
 export SDL_AUDIODRIVER=dummy
 source "$(dirname "$0")/wait_for_shot.sh"

@@ -8,12 +8,12 @@ set -u
 bin="$1"
 closer="$2"
 data="$3"
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-  echo "xvfb-run or xdotool missing: skipped"; exit 77; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
+  echo "Xvfb or xdotool missing: skipped"; exit 77; }
 
 if [ -z "${SPINE_UNDER_XVFB:-}" ]; then
   export SPINE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/on_xvfb.sh" 1024x768x24 bash "$0" "$@"
 fi
 
 export SDL_AUDIODRIVER=dummy
