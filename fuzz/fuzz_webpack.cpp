@@ -1,15 +1,14 @@
-// The web data pack reader on any bytes: refused with a reason, or read
-// whole into entries that match what the format promises and that write
-// back to the same bytes.
+// The web data pack reader on any bytes, read where they lie as the browser
+// reads them: refused with a reason, or read whole into entries that match
+// what the format promises and that write back to the same bytes.
 #include <cstdlib>
 
 #include "archive/WebPack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<uint8_t> bytes(data, data + size);
     archive::WebPack pack;
     std::string error;
-    if (!archive::ReadWebPack(bytes, pack, error)) {
+    if (!archive::ReadWebPack(data, size, pack, error)) {
         if (error.empty()) std::abort();
         return 0;
     }

@@ -46,7 +46,7 @@ def frames_cut(frames, count):
 def web_pack(entries):
     """A web data pack (src/archive/WebPack.h) of (kind, name, key, blob) entries."""
     offset = 12 + sum(32 + len(name) for _, name, _, _ in entries)
-    out = b"MLWPACK1" + struct.pack("<I", len(entries))
+    out = b"MLWPACK2" + struct.pack("<I", len(entries))
     for kind, name, key, blob in entries:
         out += struct.pack("<IIQQQ", kind, len(name), key, offset, len(blob)) + name
         offset += len(blob)
@@ -152,9 +152,11 @@ def main():
     shutil.rmtree(source)
     shutil.rmtree(scratch)
 
-    # Web packs, small ones made here: a file and a 2 x 1 picture; a file and
-    # a three-code glyph table with one code absent.
-    picture = struct.pack("<III", 2, 1, 6) + bytes([0x10, 0x20, 0x30, 0x40, 0x50, 0x60])
+    # Web packs, small ones made here: a file and a 2 x 2 picture (its second
+    # row stored as differences from the first); a file and a three-code
+    # glyph table with one code absent.
+    picture = struct.pack("<III", 2, 2, 6) + bytes([0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+                                                    0x01, 0xFF, 0x00, 0xBF, 0xB0, 0x01])
     put("fuzz_webpack", "file_and_picture.pack",
         web_pack([(1, b"a.txt", 0, b"hi"), (2, b"", 0x0123456789ABCDEF, picture)]))
     glyph = (struct.pack("<6f", 0.5, 0.7, 0.0, 0.7, 0.6, 0.0) + struct.pack("<I", 1) +

@@ -1,5 +1,6 @@
 #include "archive/WebPack.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <set>
@@ -21,6 +22,18 @@ void PutU64(std::vector<uint8_t>& out, uint64_t v) {
 void PutFloats(std::vector<uint8_t>& out, const std::vector<float>& values) {
     PutU32(out, static_cast<uint32_t>(values.size()));
     for (float v : values) PutU32(out, std::bit_cast<uint32_t>(v));
+}
+
+// A picture's pixels with every row after the first as its difference from
+// the row above. Pixels that are no whole number of rows still get a value
+// for every byte; the reader refuses such a picture anyway.
+void PutUpFiltered(std::vector<uint8_t>& out, const std::vector<uint8_t>& pixels, int rowBytes) {
+    const size_t row = rowBytes > 0 ? std::min(static_cast<size_t>(rowBytes), pixels.size()) : pixels.size();
+    const size_t start = out.size();
+    out.resize(start + pixels.size());
+    uint8_t* stored = out.data() + start;
+    std::copy(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(row), stored);
+    for (size_t i = row; i < pixels.size(); ++i) stored[i] = static_cast<uint8_t>(pixels[i] - pixels[i - row]);
 }
 
 // Little-endian reading from data[pos] up to, never past, data[end].
@@ -121,7 +134,17 @@ bool ReadPicture(const uint8_t* data, size_t size, WebPackPicture& picture, std:
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
     picture.rowBytes = static_cast<int>(rowBytes);
-    picture.pixels.assign(data + kPictureHeaderBytes, data + size);
+    // The top row as it is, each row after it added to the one above.
+    const uint8_t* stored = data + kPictureHeaderBytes;
+    picture.pixels.resize(static_cast<size_t>(pixelBytes));
+    uint8_t* pixels = picture.pixels.data();
+    std::copy(stored, stored + rowBytes, pixels);
+    for (uint32_t y = 1; y < height; ++y) {
+        const uint8_t* in = stored + size_t{y} * rowBytes;
+        const uint8_t* above = pixels + size_t{y - 1} * rowBytes;
+        uint8_t* row = pixels + size_t{y} * rowBytes;
+        for (uint32_t x = 0; x < rowBytes; ++x) row[x] = static_cast<uint8_t>(in[x] + above[x]);
+    }
     return true;
 }
 
@@ -164,12 +187,12 @@ bool ReadGlyphTable(const uint8_t* data, size_t size, std::vector<WebPackGlyph>&
     return true;
 }
 
-bool ReadRecords(const std::vector<uint8_t>& bytes, std::vector<Record>& records, std::string& error) {
-    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kWebPackMagic, sizeof kWebPackMagic) != 0) {
+bool ReadRecords(const uint8_t* data, size_t size, std::vector<Record>& records, std::string& error) {
+    if (size < kHeaderBytes || std::memcmp(data, kWebPackMagic, sizeof kWebPackMagic) != 0) {
         error = "not a web pack (bad magic)";
         return false;
     }
-    Cursor in(bytes.data(), sizeof kWebPackMagic, bytes.size());
+    Cursor in(data, sizeof kWebPackMagic, size);
     uint32_t count = 0;
     in.U32(count);
     if (count > kWebPackMaxEntries) {
@@ -197,7 +220,7 @@ bool ReadRecords(const std::vector<uint8_t>& bytes, std::vector<Record>& records
             error = "entry table truncated";
             return false;
         }
-        r.name.assign(reinterpret_cast<const char*>(bytes.data() + in.Position()), nameBytes);
+        r.name.assign(reinterpret_cast<const char*>(data + in.Position()), nameBytes);
         for (uint32_t k = 0; k < nameBytes; ++k) {
             uint8_t skipped = 0;
             in.U8(skipped);
@@ -211,13 +234,13 @@ bool ReadRecords(const std::vector<uint8_t>& bytes, std::vector<Record>& records
             error = "entry " + std::to_string(i) + ": blob not where the one before ends";
             return false;
         }
-        if (r.size > bytes.size() - r.offset) {
+        if (r.size > size - r.offset) {
             error = "entry " + std::to_string(i) + ": blob runs past the end of the pack";
             return false;
         }
         expected = r.offset + r.size;
     }
-    if (expected != bytes.size()) {
+    if (expected != size) {
         error = "bytes after the last blob";
         return false;
     }
@@ -304,30 +327,30 @@ bool ReadOutlineGlyph(const uint8_t* data, size_t size, size_t& pos, OutlineGlyp
 }
 
 std::vector<uint8_t> WriteWebPack(const WebPack& pack) {
+    // Each blob is written straight into the pack: a file's bytes, a
+    // picture's header and filtered rows, or the glyph table's encoding.
     struct Blob {
         WebPackKind kind;
         uint64_t key;
         std::string_view name;
-        std::vector<uint8_t> bytes;  // pictures and glyphs: their encoding
-        const std::vector<uint8_t>* data;
+        size_t size;
+        const std::vector<uint8_t>* file;
+        const WebPackPicture* picture;
+        std::vector<uint8_t> glyphs;
     };
     std::vector<Blob> blobs;
-    for (const WebPackFile& f : pack.files) blobs.push_back({WebPackKind::File, 0, f.path, {}, &f.bytes});
-    for (const WebPackPicture& p : pack.pictures) {
-        Blob blob{WebPackKind::Picture, p.jpegHash, {}, {}, nullptr};
-        PutU32(blob.bytes, static_cast<uint32_t>(p.width));
-        PutU32(blob.bytes, static_cast<uint32_t>(p.height));
-        PutU32(blob.bytes, static_cast<uint32_t>(p.rowBytes));
-        blob.bytes.insert(blob.bytes.end(), p.pixels.begin(), p.pixels.end());
-        blobs.push_back(std::move(blob));
-    }
+    for (const WebPackFile& f : pack.files)
+        blobs.push_back({WebPackKind::File, 0, f.path, f.bytes.size(), &f.bytes, nullptr, {}});
+    for (const WebPackPicture& p : pack.pictures)
+        blobs.push_back({WebPackKind::Picture, p.jpegHash, {}, kPictureHeaderBytes + p.pixels.size(), nullptr, &p, {}});
     if (!pack.glyphs.empty()) {
-        Blob blob{WebPackKind::Glyphs, 0, {}, {}, nullptr};
-        PutU32(blob.bytes, static_cast<uint32_t>(pack.glyphs.size()));
+        Blob blob{WebPackKind::Glyphs, 0, {}, 0, nullptr, nullptr, {}};
+        PutU32(blob.glyphs, static_cast<uint32_t>(pack.glyphs.size()));
         for (const WebPackGlyph& g : pack.glyphs) {
-            blob.bytes.push_back(g.present ? 1 : 0);
-            if (g.present) WriteOutlineGlyph(g.glyph, blob.bytes);
+            blob.glyphs.push_back(g.present ? 1 : 0);
+            if (g.present) WriteOutlineGlyph(g.glyph, blob.glyphs);
         }
+        blob.size = blob.glyphs.size();
         blobs.push_back(std::move(blob));
     }
 
@@ -336,37 +359,49 @@ std::vector<uint8_t> WriteWebPack(const WebPack& pack) {
     std::vector<uint8_t> out(kWebPackMagic, kWebPackMagic + sizeof kWebPackMagic);
     PutU32(out, static_cast<uint32_t>(blobs.size()));
     for (const Blob& b : blobs) {
-        const size_t size = b.data ? b.data->size() : b.bytes.size();
         PutU32(out, static_cast<uint32_t>(b.kind));
         PutU32(out, static_cast<uint32_t>(b.name.size()));
         PutU64(out, b.key);
         PutU64(out, offset);
-        PutU64(out, size);
+        PutU64(out, b.size);
         out.insert(out.end(), b.name.begin(), b.name.end());
-        offset += size;
+        offset += b.size;
     }
     out.reserve(offset);
     for (const Blob& b : blobs) {
-        const std::vector<uint8_t>& data = b.data ? *b.data : b.bytes;
-        out.insert(out.end(), data.begin(), data.end());
+        if (b.file) {
+            out.insert(out.end(), b.file->begin(), b.file->end());
+        } else if (b.picture) {
+            const WebPackPicture& p = *b.picture;
+            PutU32(out, static_cast<uint32_t>(p.width));
+            PutU32(out, static_cast<uint32_t>(p.height));
+            PutU32(out, static_cast<uint32_t>(p.rowBytes));
+            PutUpFiltered(out, p.pixels, p.rowBytes);
+        } else {
+            out.insert(out.end(), b.glyphs.begin(), b.glyphs.end());
+        }
     }
     return out;
 }
 
 bool ReadWebPack(const std::vector<uint8_t>& bytes, WebPack& out, std::string& error) {
+    return ReadWebPack(bytes.data(), bytes.size(), out, error);
+}
+
+bool ReadWebPack(const uint8_t* bytes, size_t size, WebPack& out, std::string& error) {
     out = WebPack{};
     error.clear();
     std::vector<Record> records;
     WebPack pack;
-    if (!ReadRecords(bytes, records, error)) return false;
+    if (!ReadRecords(bytes, size, records, error)) return false;
     std::set<std::string> paths;
     std::set<uint64_t> hashes;
     bool haveGlyphs = false;
     for (size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];
         const std::string where = "entry " + std::to_string(i) + ": ";
-        const uint8_t* data = bytes.data() + r.offset;
-        const size_t size = static_cast<size_t>(r.size);
+        const uint8_t* data = bytes + r.offset;
+        const size_t blobSize = static_cast<size_t>(r.size);
         if (r.kind < static_cast<uint32_t>(WebPackKind::File) ||
             r.kind > static_cast<uint32_t>(WebPackKind::Glyphs)) {
             error = where + "unknown kind " + std::to_string(r.kind);
@@ -391,7 +426,7 @@ bool ReadWebPack(const std::vector<uint8_t>& bytes, WebPack& out, std::string& e
                     error = where + "file " + r.name + " is there twice";
                     return false;
                 }
-                pack.files.push_back({r.name, std::vector<uint8_t>(data, data + size)});
+                pack.files.push_back({r.name, std::vector<uint8_t>(data, data + blobSize)});
                 break;
             case WebPackKind::Picture: {
                 if (!hashes.insert(r.key).second) {
@@ -400,7 +435,7 @@ bool ReadWebPack(const std::vector<uint8_t>& bytes, WebPack& out, std::string& e
                 }
                 WebPackPicture picture;
                 picture.jpegHash = r.key;
-                if (!ReadPicture(data, size, picture, why)) {
+                if (!ReadPicture(data, blobSize, picture, why)) {
                     error = where + why;
                     return false;
                 }
@@ -413,7 +448,7 @@ bool ReadWebPack(const std::vector<uint8_t>& bytes, WebPack& out, std::string& e
                     return false;
                 }
                 haveGlyphs = true;
-                if (!ReadGlyphTable(data, size, pack.glyphs, why)) {
+                if (!ReadGlyphTable(data, blobSize, pack.glyphs, why)) {
                     error = where + why;
                     return false;
                 }

@@ -6,7 +6,7 @@
 // Layout (all integers little-endian, floats as their IEEE-754 bits):
 //
 //   offset  size  field
-//   0       8     magic and version "MLWPACK1"
+//   0       8     magic and version "MLWPACK2"
 //   8       4     entry count N (at most kMaxEntries)
 //   12      ...   N entry records, each 32 bytes followed by its name:
 //                   +0  u32 kind (1 file, 2 picture, 3 glyphs)
@@ -21,8 +21,14 @@
 // Blobs:
 //   file     the file's bytes as they are.
 //   picture  u32 width, u32 height, u32 rowBytes (= width * 3), then
-//            rowBytes * height bytes of R, G, B rows, top row first: what
-//            DecodeJpegFile returns.
+//            rowBytes * height bytes of R, G, B rows, top row first, the
+//            pixels DecodeJpegFile returns: the top row as it is, every row
+//            after it as its byte-wise difference from the row above
+//            (stored[i] = pixel[i] - pixel[i - rowBytes], mod 256; PNG's "up"
+//            filter). Rows of a photograph are much alike, so the
+//            differences are mostly small and the gzip'd download shrinks
+//            (the data set's pictures: 9.75 MB deflated as they are, 7.30 MB so).
+//            Version 1 stored every row as it is.
 //   glyphs   u32 code count (1..256), then for each character code from
 //            0: u8 present (0 or 1) and, when present, the OutlineGlyph:
 //              6 x f32 metrics (blackBoxX, blackBoxY, originX, originY,
@@ -47,7 +53,7 @@
 
 namespace archive {
 
-inline constexpr char kWebPackMagic[8] = {'M', 'L', 'W', 'P', 'A', 'C', 'K', '1'};
+inline constexpr char kWebPackMagic[8] = {'M', 'L', 'W', 'P', 'A', 'C', 'K', '2'};
 
 enum class WebPackKind : uint32_t { File = 1, Picture = 2, Glyphs = 3 };
 
@@ -94,12 +100,15 @@ inline constexpr uint32_t kWebPackMaxGlyphCodes = 256;
 uint64_t PictureHash(const uint8_t* data, size_t size);
 
 // The pack's bytes: files, then pictures, then the glyph table (when there
-// is one), each in the order given. The content is written as it is; a
-// picture whose pixels do not fill width x height x 3 makes a pack the
-// reader refuses.
+// is one), each in the order given. Pictures are filtered as above, the rest
+// is written as it is; a picture whose pixels do not fill width x height x 3
+// makes a pack the reader refuses.
 std::vector<uint8_t> WriteWebPack(const WebPack& pack);
-// Reads a whole pack into `out` (emptied first). False with the reason in
-// `error` on any damage; `out` is then empty.
+// Reads a whole pack of `size` bytes at `data` into `out` (emptied first),
+// undoing the pictures' filter as their pixels are copied out. False with the
+// reason in `error` on any damage; `out` is then empty. `data` is only read
+// during the call.
+bool ReadWebPack(const uint8_t* data, size_t size, WebPack& out, std::string& error);
 bool ReadWebPack(const std::vector<uint8_t>& bytes, WebPack& out, std::string& error);
 
 // The entry for a path or a JPEG's hash; null when the pack has none.

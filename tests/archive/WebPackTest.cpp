@@ -1,12 +1,15 @@
-// The web data pack's format: a small pack written out byte by byte, damaged
-// packs refused with a reason, and glyphs carried bit for bit.
+// The web data pack's format: a small pack written out byte by byte, its
+// picture rows stored as differences, damaged packs refused with a reason,
+// and glyphs carried bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,10 @@ void PutU64(std::vector<uint8_t>& out, size_t at, uint64_t v) {
     for (int k = 0; k < 8; ++k) out[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
-// One file "a.txt" holding "hi" and one 2 x 1 picture under the key
-// 0x0123456789abcdef.
+// One file "a.txt" holding "hi" and one 2 x 2 picture under the key
+// 0x0123456789abcdef, its second row stored as differences from the first.
 const std::vector<uint8_t> kFixture = {
-    'M', 'L', 'W', 'P', 'A', 'C', 'K', '1',  // magic
+    'M', 'L', 'W', 'P', 'A', 'C', 'K', '2',  // magic
     2, 0, 0, 0,                              // entries
     // entry 0 (at 12): a file
     1, 0, 0, 0,               // kind
@@ -40,12 +43,20 @@ const std::vector<uint8_t> kFixture = {
     0, 0, 0, 0,
     0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01,
     83, 0, 0, 0, 0, 0, 0, 0,
-    18, 0, 0, 0, 0, 0, 0, 0,
+    24, 0, 0, 0, 0, 0, 0, 0,
     // blob 0 (at 81)
     'h', 'i',
-    // blob 1 (at 83): width, height, row bytes, pixels
-    2, 0, 0, 0, 1, 0, 0, 0, 6, 0, 0, 0,
+    // blob 1 (at 83): width, height, row bytes, then the rows
+    2, 0, 0, 0, 2, 0, 0, 0, 6, 0, 0, 0,
+    0x10, 0x20, 0x30, 0x40, 0x50, 0x60,  // top row as it is
+    0x01, 0xff, 0x00, 0xbf, 0xb0, 0x01,  // second row minus the top row, mod 256
+};
+// The fixture's pixels: the second row's differences added back, some of
+// them wrapping past 255 (0x40 + 0xbf, 0x50 + 0xb0) and one below 0 (0xff
+// is -1).
+const std::vector<uint8_t> kFixturePixels = {
     0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+    0x11, 0x1f, 0x30, 0xff, 0x00, 0x61,
 };
 // Where fields of the fixture lie.
 constexpr size_t kCountAt = 8;
@@ -62,9 +73,9 @@ WebPack FixturePack() {
     archive::WebPackPicture picture;
     picture.jpegHash = 0x0123456789abcdefull;
     picture.width = 2;
-    picture.height = 1;
+    picture.height = 2;
     picture.rowBytes = 6;
-    picture.pixels = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+    picture.pixels = kFixturePixels;
     pack.pictures.push_back(picture);
     return pack;
 }
@@ -80,13 +91,87 @@ TEST(WebPackFormat, ReadsTheHandMadePack) {
     const archive::WebPackPicture* picture = archive::FindPicture(pack, 0x0123456789abcdefull);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->width, 2);
-    EXPECT_EQ(picture->height, 1);
+    EXPECT_EQ(picture->height, 2);
     EXPECT_EQ(picture->rowBytes, 6);
-    EXPECT_EQ(picture->pixels, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50, 0x60}));
+    EXPECT_EQ(picture->pixels, kFixturePixels);
     EXPECT_TRUE(pack.glyphs.empty());
     EXPECT_EQ(archive::FindFile(pack, "a.txt"), &pack.files[0]);
     EXPECT_EQ(archive::FindFile(pack, "b.txt"), nullptr);
     EXPECT_EQ(archive::FindPicture(pack, 0x0123456789abcdeeull), nullptr);
+}
+
+// A stored byte of the top row is that pixel and, through the differences,
+// the one below it too; a stored byte of the second row is its pixel alone.
+TEST(WebPackFormat, StoredRowsAreAddedToTheRowAbove) {
+    constexpr size_t kPixelsAt = kPictureBlobAt + 12;
+    for (size_t k = 0; k < kFixturePixels.size(); ++k) {
+        std::vector<uint8_t> bytes = kFixture;
+        bytes[kPixelsAt + k] = static_cast<uint8_t>(bytes[kPixelsAt + k] + 0x80);
+        WebPack pack;
+        std::string error;
+        ASSERT_TRUE(archive::ReadWebPack(bytes, pack, error)) << k << ": " << error;
+        std::vector<uint8_t> expected = kFixturePixels;
+        for (size_t at = k; at < expected.size(); at += 6) expected[at] = static_cast<uint8_t>(expected[at] + 0x80);
+        EXPECT_EQ(pack.pictures.at(0).pixels, expected) << k;
+    }
+}
+
+// The reader on bytes that are no vector, as the browser has them: only the
+// `size` bytes given are read, whatever follows them.
+TEST(WebPackFormat, ReadsFromABufferOfItsOwn) {
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kFixture.size() + 3]);
+    std::copy(kFixture.begin(), kFixture.end(), buffer.get());
+    std::fill_n(buffer.get() + kFixture.size(), 3, uint8_t{0xee});
+    WebPack pack;
+    std::string error;
+    ASSERT_TRUE(archive::ReadWebPack(buffer.get(), kFixture.size(), pack, error)) << error;
+    ASSERT_EQ(pack.pictures.size(), 1u);
+    EXPECT_EQ(pack.pictures[0].pixels, kFixturePixels);
+    EXPECT_EQ(pack.files.at(0).bytes, (std::vector<uint8_t>{'h', 'i'}));
+    EXPECT_FALSE(archive::ReadWebPack(buffer.get(), kFixture.size() + 1, pack, error));
+    EXPECT_NE(error.find("after the last blob"), std::string::npos) << error;
+    EXPECT_FALSE(archive::ReadWebPack(nullptr, 0, pack, error));
+    EXPECT_NE(error.find("magic"), std::string::npos) << error;
+}
+
+// Pictures of one row, one column and several of each, every byte value in
+// them, through the writer and back.
+TEST(WebPackFormat, PicturesComeBackThroughWriterAndReader) {
+    struct Case {
+        int width;
+        int height;
+    };
+    const Case cases[] = {{1, 1}, {5, 1}, {1, 7}, {3, 4}, {37, 29}};
+    WebPack pack;
+    uint64_t key = 1;
+    for (const Case& c : cases) {
+        archive::WebPackPicture p;
+        p.jpegHash = key++;
+        p.width = c.width;
+        p.height = c.height;
+        p.rowBytes = c.width * 3;
+        p.pixels.resize(static_cast<size_t>(p.rowBytes) * c.height);
+        uint32_t noise = 0x9e3779b9u * static_cast<uint32_t>(key);
+        for (uint8_t& b : p.pixels) {
+            noise = noise * 1664525u + 1013904223u;
+            b = static_cast<uint8_t>(noise >> 24);
+        }
+        pack.pictures.push_back(std::move(p));
+    }
+    const std::vector<uint8_t> bytes = archive::WriteWebPack(pack);
+    WebPack read;
+    std::string error;
+    ASSERT_TRUE(archive::ReadWebPack(bytes, read, error)) << error;
+    ASSERT_EQ(read.pictures.size(), pack.pictures.size());
+    for (size_t i = 0; i < pack.pictures.size(); ++i) {
+        const archive::WebPackPicture& a = pack.pictures[i];
+        const archive::WebPackPicture& b = read.pictures[i];
+        EXPECT_EQ(b.jpegHash, a.jpegHash) << i;
+        EXPECT_EQ(b.width, a.width) << i;
+        EXPECT_EQ(b.height, a.height) << i;
+        EXPECT_EQ(b.rowBytes, a.rowBytes) << i;
+        EXPECT_TRUE(b.pixels == a.pixels) << i;
+    }
 }
 
 TEST(WebPackFormat, WriterGivesExactlyTheHandMadeBytes) {
@@ -95,7 +180,7 @@ TEST(WebPackFormat, WriterGivesExactlyTheHandMadeBytes) {
 
 TEST(WebPackFormat, EmptyPackIsTheHeaderAlone) {
     const std::vector<uint8_t> bytes = archive::WriteWebPack(WebPack{});
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{'M', 'L', 'W', 'P', 'A', 'C', 'K', '1', 0, 0, 0, 0}));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'M', 'L', 'W', 'P', 'A', 'C', 'K', '2', 0, 0, 0, 0}));
     WebPack pack = FixturePack();
     std::string error;
     ASSERT_TRUE(archive::ReadWebPack(bytes, pack, error)) << error;
@@ -111,13 +196,14 @@ TEST(WebPackFormat, DamagedPacksAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "magic"},
-        {"bad magic", [](auto& b) { b[7] = '2'; }, "magic"},
+        {"bad magic", [](auto& b) { b[0] = 'X'; }, "magic"},
+        {"the version before", [](auto& b) { b[7] = '1'; }, "magic"},
         {"header cut short", [](auto& b) { b.resize(10); }, "magic"},
         {"table cut in a record", [](auto& b) { b.resize(40); }, "truncated"},
         {"table cut in a name", [](auto& b) { b.resize(46); }, "truncated"},
         {"huge entry count", [](auto& b) { PutU32(b, kCountAt, 0xffffffffu); }, "too many entries"},
         {"count beyond the table", [](auto& b) { PutU32(b, kCountAt, 1000); }, "truncated"},
-        {"entry past the end", [](auto& b) { PutU64(b, kPictureSizeAt, 19); }, "past the end"},
+        {"entry past the end", [](auto& b) { PutU64(b, kPictureSizeAt, 25); }, "past the end"},
         {"entry size wrapping around",
          [](auto& b) { PutU64(b, kPictureSizeAt, ~uint64_t{0} - 10); }, "past the end"},
         {"gap between blobs", [](auto& b) { PutU64(b, kPictureOffsetAt, 84); }, "not where"},
@@ -126,7 +212,7 @@ TEST(WebPackFormat, DamagedPacksAreRefusedWithAReason) {
         {"key on a file", [](auto& b) { b[kFileKeyAt] = 1; }, "keys"},
         {"path climbing out", [](auto& b) { std::memcpy(&b[kFileNameAt], "../ab", 5); }, "climbs out"},
         {"absolute path", [](auto& b) { b[kFileNameAt] = '/'; }, "climbs out"},
-        {"picture taller than its pixels", [](auto& b) { PutU32(b, kPictureBlobAt + 4, 2); },
+        {"picture taller than its pixels", [](auto& b) { PutU32(b, kPictureBlobAt + 4, 3); },
          "width x height x 3"},
         {"picture narrower than its pixels", [](auto& b) {
              PutU32(b, kPictureBlobAt, 1);

@@ -1,11 +1,14 @@
 // mirelune_webpack on the generated data set: the pack holds what the
-// engine itself gives for the same data (pictures, glyphs) and a music file
-// the web build can play in place of music.wma.
+// engine itself gives for the same data (pictures, glyphs), a container the
+// program unpacks to the same files without the cipher, and a music file the
+// web build can play in place of music.wma; the gzip'd copy and its note
+// describe the pack exactly.
 #include <gtest/gtest.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,11 +17,15 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "archive/RarArchive.h"
+#include "archive/RarWriter.h"
 #include "archive/WebPack.h"
 #include "launcher/Container.h"
 #include "music/StreamDecoder.h"
@@ -82,20 +89,199 @@ std::string WebPackTool::readError_;
 archive::WebPack WebPackTool::pack_;
 
 TEST_F(WebPackTool, ReportsEachKindAndTheTotal) {
-    for (const char* kind : {"files:", "pictures:", "glyphs:", "total:"})
+    for (const char* kind : {"container:", "files:", "pictures:", "glyphs:", "total:", "gzip:"})
         EXPECT_NE(report_.find(kind), std::string::npos) << kind << " missing from\n" << report_;
     EXPECT_NE(report_.find("total:    " + std::to_string(packBytes_.size()) + " bytes"), std::string::npos)
         << report_;
+    const std::vector<uint8_t> gz = ReadBytes(scratch_->File("out/mirelune.pack.gz"));
+    EXPECT_NE(report_.find("gzip:     " + std::to_string(gz.size()) + " bytes"), std::string::npos) << report_;
 }
 
 TEST_F(WebPackTool, DataFilesAreCarriedAsTheyAre) {
-    for (const char* name : {"mirel.mrv", "mirel.cfg", "mirel_lune.ogg"}) {
+    for (const char* name : {"mirel.cfg", "mirel_lune.ogg"}) {
         const archive::WebPackFile* file = archive::FindFile(pack_, name);
         ASSERT_NE(file, nullptr) << name;
         EXPECT_TRUE(file->bytes == ReadBytes(kDataDir / name)) << name;
     }
+    EXPECT_NE(archive::FindFile(pack_, "mirel.mrv"), nullptr);  // rebuilt: see below
     EXPECT_EQ(archive::FindFile(pack_, "music.wma"), nullptr);
     EXPECT_EQ(pack_.files.size(), 4u);
+}
+
+// What a folder holds: directories and files by relative path, files with
+// their bytes.
+struct Tree {
+    std::set<std::string> directories;
+    std::map<std::string, std::vector<uint8_t>> files;
+};
+
+Tree ReadTree(const fs::path& root) {
+    Tree tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
+        if (entry.is_directory())
+            tree.directories.insert(relative);
+        else
+            tree.files[relative] = ReadBytes(entry.path());
+    }
+    return tree;
+}
+
+// A scrambled container unpacked as the program unpacks it.
+Tree Unpack(const testsupport::TempDir& scratch, const std::string& container, const ContainerSettings& settings,
+            const std::string& name) {
+    const std::string archive = scratch.File(name + ".tmp");
+    EXPECT_TRUE(UnscrambleFile(container, archive, settings.scramble)) << name;
+    fs::create_directories(scratch.File(name));
+    EXPECT_GT(ExtractArchive(archive, settings.password, scratch.File(name)), 0) << name;
+    return ReadTree(scratch.File(name));
+}
+
+std::unique_ptr<archive::RarArchive> OpenScrambled(std::vector<uint8_t> bytes, uint8_t scramble) {
+    archive::UnscrambleBytes(bytes, scramble);
+    auto rar = std::make_unique<archive::RarArchive>();
+    if (!rar->OpenBytes(std::move(bytes)) || !rar->Damage().empty()) return nullptr;
+    return rar;
+}
+
+// The pack's mirel.mrv opens with the data set's own mirel.cfg, lists the
+// original's entries in the original's order, none of them encrypted, and
+// unpacks (with the password, as the program does, or without) to exactly
+// the original's files.
+TEST_F(WebPackTool, ContainerIsRebuiltWithoutTheCipher) {
+    const std::string originalPath = (kDataDir / "mirel.mrv").string();
+    const ContainerSettings settings = LoadContainerSettings(originalPath);
+    ASSERT_FALSE(settings.password.empty());
+    const archive::WebPackFile* rebuilt = archive::FindFile(pack_, "mirel.mrv");
+    ASSERT_NE(rebuilt, nullptr);
+
+    const auto original = OpenScrambled(ReadBytes(originalPath), settings.scramble);
+    const auto plain = OpenScrambled(rebuilt->bytes, settings.scramble);
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->Entries().size(), original->Entries().size());
+    int encryptedBefore = 0;
+    for (size_t i = 0; i < original->Entries().size(); ++i) {
+        const archive::RarEntry& a = original->Entries()[i];
+        const archive::RarEntry& b = plain->Entries()[i];
+        encryptedBefore += a.encrypted ? 1 : 0;
+        EXPECT_FALSE(b.encrypted) << b.name;
+        EXPECT_EQ(b.name, a.name) << i;
+        EXPECT_EQ(b.attributes, a.attributes) << a.name;
+        EXPECT_EQ(b.fileTime, a.fileTime) << a.name;
+        EXPECT_EQ(b.unpackedSize, a.unpackedSize) << a.name;
+        EXPECT_EQ(b.crc, a.crc) << a.name;
+        EXPECT_EQ(b.packedSize, b.unpackedSize) << a.name;  // stored, no cipher padding
+    }
+    EXPECT_GT(encryptedBefore, 20);  // the original's files are encrypted
+
+    testsupport::TempDir scratch("webpack-container");
+    const std::string rebuiltPath = scratch.Write("rebuilt.mrv", rebuilt->bytes);
+    const Tree before = Unpack(scratch, originalPath, settings, "original");
+    const Tree after = Unpack(scratch, rebuiltPath, settings, "rebuilt");
+    ContainerSettings noPassword = settings;
+    noPassword.password.clear();
+    const Tree open = Unpack(scratch, rebuiltPath, noPassword, "open");
+    EXPECT_GT(before.files.size(), 20u);
+    EXPECT_EQ(after.directories, before.directories);
+    EXPECT_EQ(open.directories, before.directories);
+    ASSERT_EQ(after.files.size(), before.files.size());
+    ASSERT_EQ(open.files.size(), before.files.size());
+    for (const auto& [path, bytes] : before.files) {
+        EXPECT_TRUE(after.files.count(path) && after.files.at(path) == bytes) << path;
+        EXPECT_TRUE(open.files.count(path) && open.files.at(path) == bytes) << path;
+    }
+}
+
+bool Gunzip(const std::vector<uint8_t>& gz, std::vector<uint8_t>& out) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(gz.data());
+    z.avail_in = static_cast<uInt>(gz.size());
+    std::vector<uint8_t> buffer(1 << 16);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), buffer.begin(), buffer.end() - z.avail_out);
+    }
+    // One gzip member and nothing after it.
+    const bool whole = status == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole;
+}
+
+// A field of the note: a quoted string or a number, as text.
+std::string NoteField(const std::string& note, const std::string& key) {
+    std::smatch match;
+    const std::regex field("\"" + key + "\"\\s*:\\s*(\"([^\"]*)\"|([0-9]+))");
+    if (!std::regex_search(note, match, field)) return "(missing)";
+    return match[2].matched ? match[2].str() : match[3].str();
+}
+
+TEST_F(WebPackTool, DownloadIsThePackGzippedAndItsNoteTellsTheSizes) {
+    const std::vector<uint8_t> gz = ReadBytes(scratch_->File("out/mirelune.pack.gz"));
+    ASSERT_GE(gz.size(), 18u);
+    EXPECT_EQ(gz[0], 0x1f);
+    EXPECT_EQ(gz[1], 0x8b);
+    std::vector<uint8_t> inflated;
+    ASSERT_TRUE(Gunzip(gz, inflated));
+    EXPECT_TRUE(inflated == packBytes_) << inflated.size() << " bytes inflated, " << packBytes_.size()
+                                        << " in the pack";
+    EXPECT_LE(gz.size(), 25'000'000u);  // the download's budget
+
+    std::ifstream in(scratch_->File("out/mirelune.pack.json"));
+    const std::string note{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(NoteField(note, "file"), "mirelune.pack.gz") << note;
+    EXPECT_EQ(NoteField(note, "size"), std::to_string(packBytes_.size())) << note;
+    EXPECT_EQ(NoteField(note, "compressedSize"), std::to_string(gz.size())) << note;
+    ASSERT_FALSE(note.empty());
+    EXPECT_EQ(note.front(), '{');
+    EXPECT_EQ(note[note.find_last_not_of('\n')], '}');
+}
+
+// A container whose files would not come out the same once RarWriter has
+// put its directories first is refused, and nothing is written: here a file
+// "base\x" listed before a directory of that name (the program writes the
+// file and cannot make the directory; rebuilt, it makes the directory and
+// cannot write the file). The same container without that directory passes
+// the check and the tool goes on (to fail for want of the other data files).
+TEST(WebPackToolContainer, RefusesAContainerThatWouldNotUnpackTheSame) {
+    constexpr uint8_t kScramble = 77;
+    constexpr size_t kArchiveStart = 7 + 13;  // marker and archive header
+    archive::RarWriter file("lunaire7");
+    file.AddFile("base/x", {'a', 'b', 'c'});
+    archive::RarWriter directory("lunaire7");
+    directory.AddDirectory("base/x");
+    const std::vector<uint8_t> fileOnly = file.Build();
+    std::vector<uint8_t> fileThenDirectory = fileOnly;
+    const std::vector<uint8_t> more = directory.Build();
+    fileThenDirectory.insert(fileThenDirectory.end(), more.begin() + kArchiveStart, more.end());
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> container;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file, then a directory of its name", fileThenDirectory, "does not unpack to the files"},
+        {"the file alone", fileOnly, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir data("webpack-refused");
+        std::vector<uint8_t> scrambled = c.container;
+        archive::ScrambleBytes(scrambled, kScramble);
+        data.Write("mirel.mrv", scrambled);
+        data.Write("mirel.cfg", "password=lunaire7\nscramble=77\n");
+        const std::string command = std::string("'") + MIRELUNE_WEBPACK_TOOL + "' '" + data.Path() + "' '" +
+                                    data.File("out/mirelune.pack") + "' > '" + data.File("report.txt") + "' 2>&1";
+        EXPECT_NE(std::system(command.c_str()), 0) << c.what;
+        std::ifstream in(data.File("report.txt"));
+        const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(report.find(c.message), std::string::npos) << c.what << ":\n" << report;
+        EXPECT_FALSE(fs::exists(data.File("out"))) << c.what;
+    }
 }
 
 // A JPEG by its content: some of the show's pictures have no extension.
