@@ -11,6 +11,7 @@ set(MIRELUNE_WEB_NATIVE_ONLY
     src/platform/Audio.cpp
     src/platform/LauncherWindow.cpp
     src/text/OutlineGlyphs.cpp
+    src/music/Music.cpp
     src/music/StreamDecoder.cpp
     src/music/AudioEncoder.cpp
     src/display/MovieWriter.cpp

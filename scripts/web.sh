@@ -41,9 +41,12 @@ site="$WEB_DIR/site"
 rm -rf "$site"
 mkdir -p "$site/res"
 cp web/index.html web/main.js "$WEB_DIR/mirelune.js" "$WEB_DIR/mirelune.wasm" "$site/"
-# A hard link where the file system allows it: the pack is large.
-ln -f "$NATIVE_DIR/web/mirelune.pack" "$site/mirelune.pack" 2>/dev/null ||
-  cp "$NATIVE_DIR/web/mirelune.pack" "$site/mirelune.pack"
+# The gzipped pack and its manifest (what the page fetches), hard-linked
+# where the file system allows it: the pack is large.
+rm -f "$site/mirelune.pack"  # an older site's raw pack, no longer served
+for name in mirelune.pack.gz mirelune.pack.json; do
+  ln -f "$NATIVE_DIR/web/$name" "$site/$name" 2>/dev/null || cp "$NATIVE_DIR/web/$name" "$site/$name"
+done
 for name in skin.bmp bup.bmp bdown.bmp cup.bmp cdown.bmp; do
   cp "$NATIVE_DIR/data/res/$name" "$site/res/"
 done

@@ -69,6 +69,13 @@ void CaptureDueScreenshots() {
     }
 }
 
+bool CurrentShowPosition(int& scene, float& time) {
+    if (!g_clock) return false;
+    scene = g_scene;
+    time = g_clock->elapsed;
+    return true;
+}
+
 int PendingScreenshots() {
     int n = 0;
     for (const Shot& shot : g_shots) n += shot.taken ? 0 : 1;

@@ -20,6 +20,9 @@ void ScheduleScreenshot(const ScreenshotRequest& request);
 // frames are matched against the requests with it. Without a clock, time is
 // counted from this call.
 void SetShowPosition(int scene, const SceneClock* clock);
+// The part of the show the frame about to be presented belongs to and its
+// time there, as the requests are matched; false before any position is set.
+bool CurrentShowPosition(int& scene, float& time);
 // Writes every request that the frame about to be presented satisfies.
 void CaptureDueScreenshots();
 // Requests not yet written, and whether every written one succeeded.

@@ -198,6 +198,21 @@ double BenchSceneFigures::Seconds() const {
     return total / 1000.0;
 }
 
+namespace {
+
+// Returns once what was drawn is done. A browser's WebGL finish() does not
+// wait for the drawing; reading a pixel back does.
+void WaitForDraws() {
+#ifdef __EMSCRIPTEN__
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+    glFinish();
+#endif
+}
+
+}  // namespace
+
 double MeasureFillMs(int draws) {
     int width = 0, height = 0;
     GetGLClientSize(width, height);
@@ -235,13 +250,13 @@ double MeasureFillMs(int draws) {
     // The first draw is not counted: it uploads the texture and has the
     // renderer build its code for this state.
     DrawFillQuad();
-    glFinish();
+    WaitForDraws();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(draws));
     for (int i = 0; i < draws; ++i) {
         const Clock::time_point start = Clock::now();
         DrawFillQuad();
-        glFinish();
+        WaitForDraws();
         times.push_back(MillisBetween(start, Clock::now()));
     }
 

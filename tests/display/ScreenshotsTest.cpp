@@ -129,3 +129,36 @@ TEST(Screenshots, AJpgNameGetsAJpeg) {
 }
 
 }  // namespace
+
+// The position frames are matched with, as the page reads it for each frame:
+// none before any is set, then the scene and its clock's time, then "no
+// scene" on a clock of its own that counts from the change.
+TEST(Screenshots, TheShowPositionFollowsTheSceneClock) {
+    ClearScreenshots();
+    int scene = 99;
+    float time = -1.0f;
+    EXPECT_FALSE(CurrentShowPosition(scene, time));
+    EXPECT_EQ(scene, 99) << "left alone without a position";
+
+    platform::UseFixedFrameRate(10);
+    SceneClock clock;
+    clock.Start(1.0f);
+    SetShowPosition(6, &clock);
+    for (int frame = 0; frame < 4; ++frame) {
+        platform::AdvanceFrame();
+        clock.Update();
+    }
+    ASSERT_TRUE(CurrentShowPosition(scene, time));
+    EXPECT_EQ(scene, 6);
+    EXPECT_FLOAT_EQ(time, clock.elapsed);
+    EXPECT_NEAR(time, 0.4f, 1e-5f) << "four frames at 10 a second";
+
+    SetShowPosition(kNoScene, nullptr);
+    ASSERT_TRUE(CurrentShowPosition(scene, time));
+    EXPECT_EQ(scene, kNoScene);
+    EXPECT_FLOAT_EQ(time, 0.0f) << "the teardown's own clock starts at the change";
+
+    ClearScreenshots();
+    EXPECT_FALSE(CurrentShowPosition(scene, time));
+    platform::UseFixedFrameRate(0);
+}

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "display/Screenshots.h"
 #include "gles/Layer.h"
 
 namespace platform {
@@ -109,8 +110,10 @@ void* LoadWebGLFunction(const char* name) {
 
 // Resolves at the browser's next animation frame; the program sleeps until
 // then, and the page draws what the frame left in the canvas.
-EM_ASYNC_JS(void, mirelune_wait_frame, (), {
-    if (Module.onFrame) Module.onFrame();
+// The page hears of each frame with the part of the show it belongs to (-2:
+// none yet) and its time there, which its tests hold the music against.
+EM_ASYNC_JS(void, mirelune_wait_frame, (int scene, float time), {
+    if (Module.onFrame) Module.onFrame(scene, time);
     await new Promise(r => requestAnimationFrame(r));
 });
 
@@ -259,7 +262,10 @@ PixelFormat ActualPixelFormat() { return g_current ? g_current->format : PixelFo
 // program goes on at the next animation frame.
 void SwapBuffers(Window* window) {
     if (!window || !window->context) return;
-    mirelune_wait_frame();
+    int scene = -2;
+    float time = 0.0f;
+    CurrentShowPosition(scene, time);
+    mirelune_wait_frame(scene, time);
 }
 
 void* GetProcAddress(const char* name) { return gles::LayerProcAddress(name); }

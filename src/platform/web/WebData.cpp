@@ -32,14 +32,13 @@ const archive::WebPack& WebDataPack() { return g_pack; }
 // folder `folder` of the in-memory file system. 0 on success, else 1 with
 // the reason on stderr.
 extern "C" EMSCRIPTEN_KEEPALIVE int mirelune_take_pack(uint8_t* data, int size, const char* folder) {
-    std::vector<uint8_t> bytes(data, data + size);
-    std::free(data);
     std::string error;
-    if (!archive::ReadWebPack(bytes, platform::g_pack, error)) {
+    const bool read = size >= 0 && archive::ReadWebPack(data, static_cast<size_t>(size), platform::g_pack, error);
+    std::free(data);
+    if (!read) {
         std::fprintf(stderr, "mirelune: the data pack is damaged: %s\n", error.c_str());
         return 1;
     }
-    bytes = {};
     for (archive::WebPackFile& file : platform::g_pack.files) {
         if (!platform::WriteFileTo(std::filesystem::path(folder) / file.path, file.bytes)) {
             std::fprintf(stderr, "mirelune: cannot write %s to %s\n", file.path.c_str(), folder);
