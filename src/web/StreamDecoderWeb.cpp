@@ -1,6 +1,6 @@
 // The music decoder in the browser build: there is no FFmpeg in the page,
-// so no stream opens here. The show plays silent until the page decodes the
-// music itself (Web Audio), which the web platform does not do yet.
+// so no stream opens here. The page decodes the music itself, for Web Audio
+// (src/web/MusicWeb.cpp).
 #include "music/StreamDecoder.h"
 
 StreamDecoder::StreamDecoder(int sampleRate, int channels) : sampleRate_(sampleRate), channels_(channels) {}

@@ -1,6 +1,6 @@
-// The sound output device in the browser. Web Audio output is not wired in
-// yet: no device opens, so the show plays silent, as on a machine without a
-// sound card (the engine already handles that).
+// The sound output device in the browser: none opens. The page plays the
+// music with Web Audio itself (src/web/MusicWeb.cpp), so nothing here pulls
+// samples from a mixer.
 #include "platform/Audio.h"
 
 namespace platform {
