@@ -120,7 +120,7 @@ RES_1024="300 135"; FULLSCREEN="300 320"; LAUNCH="80 437"; EXIT="320 437"
 
 # 0. No display at all: the program says so and ends (exit code 3) instead
 # of waiting for clicks on a window no one can see.
-out=$(cd "$data" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$bin" 2>&1)
+out=$(cd "$data" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER timeout 60 "$bin" 2>&1)
 rc=$?
 [ $rc -eq 3 ] || fail "without a display the exit code is $rc, not 3: $out"
 grep -q "no display to open a window on" <<<"$out" || fail "without a display it said: $out"
