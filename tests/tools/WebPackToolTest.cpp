@@ -11,7 +11,6 @@ extern "C" {
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +26,7 @@ extern "C" {
 #include "archive/RarArchive.h"
 #include "archive/RarWriter.h"
 #include "archive/WebPack.h"
+#include "support/GlyphCompare.h"
 #include "launcher/Container.h"
 #include "music/StreamDecoder.h"
 #include "support/TestFiles.h"
@@ -321,25 +321,6 @@ TEST_F(WebPackTool, EveryJpegOfTheContainerHasTheLoadersPicture) {
     EXPECT_EQ(pack_.pictures.size(), hashes.size());
 }
 
-std::vector<uint32_t> Bits(const std::vector<float>& values) {
-    std::vector<uint32_t> bits;
-    for (float v : values) bits.push_back(std::bit_cast<uint32_t>(v));
-    return bits;
-}
-
-void ExpectSameGlyph(const OutlineGlyph& a, const OutlineGlyph& b, int code) {
-    const GlyphMetricsFloat& m = a.metrics;
-    const GlyphMetricsFloat& n = b.metrics;
-    EXPECT_EQ(Bits({m.blackBoxX, m.blackBoxY, m.originX, m.originY, m.cellIncX, m.cellIncY}),
-              Bits({n.blackBoxX, n.blackBoxY, n.originX, n.originY, n.cellIncX, n.cellIncY}))
-        << code;
-    ASSERT_EQ(a.contours.size(), b.contours.size()) << code;
-    for (size_t i = 0; i < a.contours.size(); ++i) EXPECT_EQ(Bits(a.contours[i]), Bits(b.contours[i])) << code;
-    EXPECT_EQ(Bits(a.triangles), Bits(b.triangles)) << code;
-    ASSERT_EQ(a.sides.size(), b.sides.size()) << code;
-    for (size_t i = 0; i < a.sides.size(); ++i) EXPECT_EQ(Bits(a.sides[i].points), Bits(b.sides[i].points)) << code;
-}
-
 // Every code BuildOutlineFont asks for, 'A', 'g', '.' and ' ' among them:
 // present exactly when the face gives the glyph, and then that glyph.
 TEST_F(WebPackTool, GlyphTableIsWhatTheFaceGives) {
@@ -352,7 +333,7 @@ TEST_F(WebPackTool, GlyphTableIsWhatTheFaceGives) {
             face.Glyph(WindowsAnsiToUnicode(static_cast<unsigned char>(c)), kOutlineFontDeviation, expected);
         const archive::WebPackGlyph& stored = pack_.glyphs[static_cast<size_t>(c)];
         ASSERT_EQ(stored.present, present) << c;
-        if (present) ExpectSameGlyph(expected, stored.glyph, c);
+        if (present) ExpectSameGlyph(expected, stored.glyph, "code " + std::to_string(c));
     }
     // The letters are real shapes: outlines and area for 'A', 'g' and '.',
     // an advance and nothing to draw for the space.
