@@ -12,7 +12,6 @@
 namespace {
 
 bool g_soundReady = false;
-MusicRenderer* g_renderer = nullptr;  // recordings are refused in the browser; kept for the interface
 
 }  // namespace
 
@@ -48,4 +47,6 @@ void CloseSound() {
     g_soundReady = false;
 }
 
-void AttachMusicRenderer(MusicRenderer* renderer) { g_renderer = renderer; }
+// The browser build records nothing (src/web/RecordingWeb.cpp refuses), so no
+// renderer is ever attached.
+void AttachMusicRenderer(MusicRenderer*) {}
